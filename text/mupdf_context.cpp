@@ -1,0 +1,15 @@
+#include "text/mupdf_context.h"
+
+namespace {
+
+constexpr size_t store_limit_bytes = 33554432;  // 32 MiB resource store
+
+void ignore_warning(void*, const char*) {}
+
+}  // namespace
+
+fz_context* new_silent_context() {
+    fz_context* ctx = fz_new_context(nullptr, nullptr, store_limit_bytes);
+    if (ctx) fz_set_warning_callback(ctx, ignore_warning, nullptr);
+    return ctx;
+}
