@@ -44,6 +44,9 @@ public:
     // stdout read by finish() and not consumed by the read calls.
     const std::string& rest() const { return out_; }
 
+    // The child's process id while it runs.
+    pid_t pid() const { return pid_; }
+
     std::chrono::milliseconds timeout{120000};
 
 private:
