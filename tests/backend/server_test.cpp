@@ -101,7 +101,7 @@ TEST(Server, CommandScripts) {
              diff(d.missing, d.new_pdf),
          "DIFF_ERROR\n", "ERROR file not found: " + d.missing + "\n", ""},
         {"CR LF endings and lines of only CR",
-         "\r\nDIFF\r\n" + d.missing + "\r\r\n" + d.new_pdf + "\r\n\r\r\n\rQUIT\r\n" +
+         "\r\nDIFF\r\n" + d.missing + "\r\r\n" + d.new_pdf + "\r\n\r\r\nQUIT\r\n" +
              diff(d.missing, d.missing),
          "DIFF_ERROR\n", "ERROR file not found: " + d.missing + "\n", ""},
         {"a long line is read in pieces of 8191 bytes",

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -53,6 +54,8 @@ backend_process::backend_process(const std::string& program, const std::vector<s
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    // A larger pipe lets big payloads through in fewer reads.
+    fcntl(out[0], F_SETPIPE_SZ, static_cast<int>(read_chunk_bytes));
     in_ = in[1];
     out_fd_ = out[0];
     err_fd_ = err[0];
@@ -97,10 +100,9 @@ bool backend_process::fill(size_t want) {
         if (r < 0 && errno == EINTR) continue;
         if (count == 2 && fds[1].revents) drain_error(0);
         if (!fds[0].revents) continue;
-        size_t old = out_.size();
-        out_.resize(old + read_chunk_bytes);
-        ssize_t n = read(out_fd_, out_.data() + old, read_chunk_bytes);
-        out_.resize(old + (n > 0 ? static_cast<size_t>(n) : 0));
+        static std::vector<char> chunk(read_chunk_bytes);
+        ssize_t n = read(out_fd_, chunk.data(), chunk.size());
+        if (n > 0) out_.append(chunk.data(), static_cast<size_t>(n));
         if (n == 0 || (n < 0 && errno != EINTR)) close_fd(out_fd_);
     }
     return out_.size() >= want;
@@ -139,9 +141,15 @@ std::string backend_process::read_line() {
 }
 
 std::string backend_process::read_bytes(size_t n) {
+    out_.reserve(n);
     fill(n);
-    std::string bytes = out_.substr(0, n);
-    out_.erase(0, bytes.size());
+    std::string bytes;
+    if (out_.size() <= n) {
+        bytes.swap(out_);
+    } else {
+        bytes = out_.substr(0, n);
+        out_.erase(0, n);
+    }
     return bytes;
 }
 
