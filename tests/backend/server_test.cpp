@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -287,6 +288,25 @@ TEST(Server, ViewerThatStopsReadingDoesNotKillTheServer) {
     server.close_output();
     server.write(diff(d.old_pdf, d.new_pdf) + "RENDER 1 0 2000 2000\nRENDER 1 0 20 10\n");
     EXPECT_EQ(server.finish(), 0);
+}
+
+TEST(Server, FailedRenderWritesOnlyToStderr) {
+    // NEW is emptied after READY: its pages can no longer be loaded, while
+    // OLD still renders.
+    const documents& d = docs();
+    const std::string new_copy = fixture_path("new-copy.pdf");
+    std::filesystem::copy_file(d.new_pdf, new_copy);
+    backend_process server(OLVARIX_BACKEND_PATH, {"--server"});
+    server.write(diff(d.old_pdf, new_copy));
+    for (std::string line; (line = server.read_line()) != "READY\n";) ASSERT_FALSE(line.empty());
+    std::ofstream(new_copy, std::ios::trunc).close();
+    server.write("RENDER 1 1 20 10\nRENDER 0 0 2 1\n");
+    EXPECT_EQ(server.read_line(), "PAGE 0 0 2 1 8\n");
+    EXPECT_EQ(server.finish(), 0);
+    EXPECT_EQ(server.rest().size(), 8u);
+    EXPECT_NE(server.error_text().find("ERROR render 1/1 failed: render failed\n"),
+              std::string::npos)
+        << server.error_text();
 }
 
 TEST(FileExists, ExistingNonDirectoriesOnly) {
