@@ -53,6 +53,19 @@ TEST(ReadingOrderTokens, EqualX0KeepsTheExchangeSortOrder)
               (std::vector<std::string>{"three", "fivebis", "five"}));
 }
 
+TEST(ReadingOrderTokens, PiecesTyingOnPositionKeepTheirOrder)
+{
+    // Equal in y0 and x0, the pieces stay in the order of the words; enough
+    // of them that an unstable sort would reorder them.
+    std::vector<text_word> words;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        expected.push_back("w" + std::to_string(i));
+        words.push_back(laid_out_word(0, expected.back(), 100, 500, 510));
+    }
+    EXPECT_EQ(tokens_of(words), expected);
+}
+
 TEST(ReadingOrderTokens, ExchangeSortMatchesThePlainLoop)
 {
     // Random lines with many ties and the odd NaN: the result must be the
