@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "text/document_text.h"
+#include "text/text_pieces.h"
 #include "text/vocabulary.h"
 
 struct text_token {
@@ -17,5 +19,14 @@ struct text_token {
 };
 
 // The document's tokens in reading order; empty when nothing survives.
+// Caller owns the result.
 std::vector<text_token> build_reading_order_tokens(const document_text& doc,
                                                    const std::vector<vocabulary_entry>& vocabulary);
+
+// Three-way ordering of pieces: y0 ascending, then x0 ascending.
+int compare_pieces_by_position(const text_piece& a, const text_piece& b);
+
+// Puts the line's piece indices in ascending x0 of their pieces by the
+// exchange sort that fixes the order of equal x0 values: for each i, every
+// later j in turn, swapping whenever x0 at i is greater than x0 at j.
+void exchange_sort_by_x(std::span<int32_t> line, const std::vector<text_piece>& pieces);

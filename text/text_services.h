@@ -4,6 +4,7 @@
 // character classes the comparison relies on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 // invalid sequence, which yields U+FFFD). At the terminating NUL it returns 0
 // and steps past the NUL. Never reads beyond the NUL.
 uint32_t utf8_next(const char** pos);
+
+// Decodes the code point at text[*pos] as utf8_next does, with the end of
+// the view in place of the NUL: at the end it returns 0 and leaves *pos there.
+uint32_t utf8_next_in(std::string_view text, size_t* pos);
 
 // Number of code points as utf8_next steps through the NUL-terminated text.
 int32_t utf8_length(const char* text);
@@ -36,6 +41,10 @@ void install_out_of_memory_handler();
 // white-space code point removed. Ill-formed UTF-8 becomes U+FFFD.
 std::string normalise_text(std::string_view text);
 
+// normalise_text without its ASCII shortcut: every text goes through ICU.
+// The shortcut must give exactly this result.
+std::string normalise_text_unicode(std::string_view text);
+
 // 1 for a letter or decimal digit, else 0. Never allocates.
 int is_alnum_char(int32_t c);
 
@@ -45,5 +54,6 @@ int is_space_char(int32_t c);
 // Only the letters and digits of the text, in shortest UTF-8, case kept.
 std::string alnum_key(std::string_view text);
 
-// Appends the shortest UTF-8 encoding of cp (1 to 4 bytes) to out.
+// Appends the shortest UTF-8 encoding of cp (1 to 4 bytes) to out; a value
+// above 0x1FFFFF, which four bytes cannot hold, is written as U+FFFD.
 void append_utf8(std::string& out, uint32_t cp);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/document_text.h"
@@ -19,3 +20,10 @@ int compare_strings(const std::string& a, const std::string& b);
 // ascending in byte order. Caller owns the result.
 std::vector<vocabulary_entry> build_vocabulary(const document_text& old_doc,
                                                const document_text& new_doc);
+
+// The count of the entry whose text equals `norm` (found by bisection in
+// byte order), or 0 when the vocabulary does not hold it.
+int32_t vocabulary_count(const std::vector<vocabulary_entry>& vocabulary, const std::string& norm);
+
+// Appends the word's characters' UTF-8, in stored order, to out.
+void append_word_text(std::string& out, const text_word& word);

@@ -1,6 +1,34 @@
 // Test documents built through MuPDF's own PDF writer, so that every test
 // shows exactly the case it checks: pages of given sizes, text at exact
 // positions and sizes, filled areas.
+//
+// Where extraction puts the characters. All text is set in a fixed-pitch
+// font, every glyph fixture_advance * size wide. Counting every code point
+// of a run (blanks included) from 0, glyph i of text(x, baseline_y, utf8,
+// size, char_spacing) comes back from MuPDF's structured text with the box
+//   x0 = x + i * (fixture_advance * size + char_spacing)
+//   x1 = x0 + fixture_advance * size
+//   y0 = baseline_y - fixture_ascent * size
+//   y1 = baseline_y + fixture_descent * size
+// (fixture_glyph_box computes it) in media-box coordinates; on a cropped
+// page subtract the crop box's x0 and y0. MuPDF works in single precision,
+// so compare boxes with a tolerance of about 1e-3.
+//
+// What MuPDF 1.21 does to the text on its way back:
+// - A ligature (U+FB00..U+FB06) is one glyph i, expanded into its letters:
+//   the first gets the glyph's box, every further letter a zero-width box
+//   at x0 + fixture_advance * size.
+// - Horizontal white space (U+0009, U+00A0, U+1680, U+2000..U+200A, U+202F,
+//   U+205F, U+3000) comes back as U+0020; every other code point, controls,
+//   private use, surrogate code points and U+FFFD included, comes back as
+//   itself (U+0000 as U+FFFD).
+// - A gap of 0.15 * size or more between two glyphs of a run (char_spacing
+//   that large) gets a U+0020 inserted, which splits the word; stay below it
+//   to letter-space a word without splitting it.
+// - Separate runs on one baseline may join one line (with a blank for a
+//   gap) or start a new one; each baseline starts a new block.
+// - A run of size 0 comes back with size 0 and zero-size boxes, each
+//   glyph on a line of its own.
 #pragma once
 
 #include <string>
@@ -49,6 +77,19 @@ private:
     };
     std::vector<page_spec> pages_;
 };
+
+constexpr double fixture_advance = 0.6;   // glyph width per point of font size
+constexpr double fixture_ascent = 0.932;  // box top above the baseline, per point of size
+constexpr double fixture_descent = 0.317; // box bottom below the baseline, per point of size
+
+struct fixture_box {
+    double x0, y0, x1, y1;
+};
+
+// The box extraction gives glyph index (from 0) of a run drawn with
+// text(x, baseline_y, ..., size, char_spacing), in media-box coordinates.
+fixture_box fixture_glyph_box(double x, double baseline_y, double size, int index,
+                              double char_spacing = 0);
 
 // A fresh path inside a per-process temporary folder; the file is not
 // created. name becomes the base name.
