@@ -21,6 +21,8 @@
 #include <cmath>
 #include <utility>
 
+#include "text/text_pieces.h"  // compare_doubles: NaN after every number
+
 namespace {
 
 // A box joins the open line when more than this share of its own height
@@ -34,16 +36,6 @@ constexpr double margin_x_points = 0.75;
 constexpr double margin_y_points = 0.5;
 
 double round_tenths(double v) { return std::round(v * 10.0) / 10.0; }
-
-// Three-way order of doubles that is total: NaN after every number, so that
-// a malformed box cannot break the sort.
-int compare_doubles(double a, double b) {
-    if (a < b) return -1;
-    if (b < a) return 1;
-    const bool a_nan = std::isnan(a);
-    const bool b_nan = std::isnan(b);
-    return static_cast<int>(a_nan) - static_cast<int>(b_nan);
-}
 
 rect with_margin(const rect& r) {
     return rect{r.x0 - margin_x_points, r.y0 - margin_y_points, r.x1 + margin_x_points,
