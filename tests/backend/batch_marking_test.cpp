@@ -305,6 +305,8 @@ TEST(BatchMarking, FailuresWriteOneErrorLineNoSummaryAndNoOutput) {
         for (const std::string& line : changed) f << "<p>" << line << "</p>";
         f << "</body></html>\n";
     }
+    // The comparison itself reads XHTML: only the marking may refuse it.
+    ASSERT_NE(compare_documents(old_path.c_str(), xhtml.c_str()), nullptr);
     const fs::path folder = fresh_folder("fail-out");
     const fs::path occupied = folder / "is-a-folder.pdf";
     fs::create_directories(occupied);
