@@ -33,10 +33,8 @@ const std::string compost_old =
     "Compost bins are emptied in October and again in April. Kitchen scraps, leaves and cut "
     "flowers are welcome; meat, bread and treated wood are not. The bins on the left are for "
     "fresh material and the bins on the right hold finished compost.";
-const std::string compost_new =
-    "Compost bins are emptied in October and again in April. Kitchen scraps, leaves and cut "
-    "flowers are welcome; meat, bread and treated wood are not. The bins on the left are for "
-    "fresh material and the bins on the right hold finished compost.";
+const std::string bicycles =
+    "Bicycles may be locked to the railing beside the gate, never to the fences of the plots.";
 const std::string paths_old =
     "Paths between the plots must stay clear of pots, tools and netting. Gardeners whose plot "
     "borders a path keep its edge trimmed. Children are welcome when an adult accompanies them, "
@@ -88,9 +86,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    // The compost paragraph moves from the middle to the end, unchanged.
+    // The short note on bicycles moves from the top to the end, unchanged.
     write(folder + "/old.pdf", {{'h', "Mill Street Community Garden"},
                                 {'p', intro},
+                                {'p', bicycles},
                                 {'h', "Water"},
                                 {'p', water_old},
                                 {'p', compost_old},
@@ -106,6 +105,7 @@ int main(int argc, char** argv) {
                                 {'p', intro},
                                 {'h', "Water"},
                                 {'p', water_new},
+                                {'p', compost_old},
                                 {'h', "Paths and visitors"},
                                 {'p', paths_new},
                                 {'b', ""},
@@ -114,6 +114,6 @@ int main(int argc, char** argv) {
                                 {'p', meetings_new},
                                 {'h', "Harvest"},
                                 {'p', harvest_new},
-                                {'p', compost_new}});
+                                {'p', bicycles}});
     return 0;
 }
