@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    // The short note on bicycles moves from the top to the end, unchanged.
+    // The short note on bicycles moves from the first page to the second.
     write(folder + "/old.pdf", {{'h', "Mill Street Community Garden"},
                                 {'p', intro},
                                 {'p', bicycles},
@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
                                 {'b', ""},
                                 {'h', "Fees"},
                                 {'p', fees_new},
+                                {'p', bicycles},
                                 {'p', meetings_new},
                                 {'h', "Harvest"},
-                                {'p', harvest_new},
-                                {'p', bicycles}});
+                                {'p', harvest_new}});
     return 0;
 }
