@@ -1,5 +1,7 @@
 // Writes the two sample documents that the README's main command compares:
 //   make_samples FOLDER   ->   FOLDER/old.pdf and FOLDER/new.pdf
+// (cmake --build build --target make_samples && ./build/make_samples samples)
+// The output is the same bytes on every run.
 // NEW differs from OLD by an inserted sentence, a deleted sentence, a
 // rewritten phrase and a rewritten paragraph (reported), and by a paragraph
 // moved elsewhere and a single replaced word (not reported).
