@@ -65,8 +65,10 @@ constexpr uint64_t fingerprint_modulus = (uint64_t{1} << 61) - 1;
 // run starting at a position can be.
 constexpr int32_t short_window_units = 4;
 constexpr int32_t long_window_units = 16;
-// log2 of the bits in the occurrence filter of those windows (2 MiB).
-constexpr int occurrence_filter_bits_log2 = 24;
+// Bits of the occurrence filter of those windows per window put in, and the
+// most bits it ever takes (2 MiB): about 3% false positives at most.
+constexpr size_t occurrence_filter_bits_per_window = 32;
+constexpr size_t occurrence_filter_max_bits = size_t{1} << 24;
 
 // After this many ascending steps of one search, the next step bisects
 // between the run found and the upper bound.
@@ -287,7 +289,11 @@ void aligner::compute_reach(const std::vector<int32_t>& ids, const std::vector<u
     }
     if (n == 0 || other_n == 0)
         return;
-    constexpr uint64_t filter_mask = (uint64_t{1} << occurrence_filter_bits_log2) - 1;
+    const uint64_t filter_mask =
+        std::min(occurrence_filter_max_bits,
+                 power_of_two_at_least(std::max<size_t>(
+                     1024, occurrence_filter_bits_per_window * static_cast<size_t>(other_n)))) -
+        1;
     std::vector<uint64_t> filter((filter_mask + 1) / 64);
     for (int32_t width : {short_window_units, long_window_units}) {
         if (width > n || width > other_n)

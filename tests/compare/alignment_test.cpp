@@ -252,6 +252,85 @@ TEST(FindMatchingBlocks, EqualsPlainDecompositionOnEditedCopies)
     }
 }
 
+// Inputs shaped like real documents, a few thousand units long: the row
+// search is the plain method there, and the fingerprint search and the
+// default mix must find the very same blocks.
+TEST(FindMatchingBlocks, AgreesWithRowSearchOnDocumentSizedInputs)
+{
+    std::mt19937 rng(31337);
+    // Word ranks drawn with probability proportional to 1 / rank.
+    std::vector<double> cdf;
+    for (int r = 1; r <= 2000; ++r)
+        cdf.push_back((cdf.empty() ? 0 : cdf.back()) + 1.0 / r);
+    auto zipf = [&] {
+        const double u = std::uniform_real_distribution<double>(0, cdf.back())(rng);
+        return static_cast<int>(std::lower_bound(cdf.begin(), cdf.end(), u) - cdf.begin());
+    };
+    std::vector<std::vector<int>> phrases(12);
+    for (std::vector<int>& p : phrases) {
+        p.resize(std::uniform_int_distribution<size_t>(2, 5)(rng));
+        for (int& w : p)
+            w = std::uniform_int_distribution<int>(0, 9)(rng);
+    }
+    auto phrase_text = [&](size_t n) {
+        std::vector<int> out;
+        while (out.size() < n) {
+            const std::vector<int>& p = phrases[std::uniform_int_distribution<size_t>(0, phrases.size() - 1)(rng)];
+            out.insert(out.end(), p.begin(), p.end());
+        }
+        return out;
+    };
+    auto edit = [&](std::vector<int> v, int edits, auto word) {
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = std::uniform_int_distribution<size_t>(0, v.size() - 1)(rng);
+            const size_t len = std::uniform_int_distribution<size_t>(1, 6)(rng);
+            if (e % 3 == 0)
+                v.erase(v.begin() + static_cast<long>(at), v.begin() + static_cast<long>(std::min(v.size(), at + len)));
+            else if (e % 3 == 1)
+                v.insert(v.begin() + static_cast<long>(at), len, word());
+            else
+                v[at] = word();
+        }
+        return v;
+    };
+
+    struct Case {
+        const char* name;
+        std::vector<int> a, b;
+    };
+    std::vector<Case> cases;
+    {
+        std::vector<int> a(3000);
+        for (int& x : a)
+            x = zipf();
+        cases.push_back({"edited text", a, edit(a, 30, zipf)});
+        std::vector<int> b(3000);
+        for (int& x : b)
+            x = zipf();
+        cases.push_back({"unrelated texts", a, b});
+    }
+    {
+        const std::vector<int> a = phrase_text(3000);
+        cases.push_back({"edited phrases", a, edit(a, 30, [&] { return std::uniform_int_distribution<int>(0, 9)(rng); })});
+        cases.push_back({"unrelated phrases", a, phrase_text(3000)});
+    }
+    {
+        std::vector<int> a(2000, 0), b(2000, 0);
+        for (int e = 0; e < 40; ++e) {
+            a[std::uniform_int_distribution<size_t>(0, a.size() - 1)(rng)] = 1 + e % 3;
+            b[std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng)] = 1 + e % 2;
+        }
+        cases.push_back({"one key with a few others", a, b});
+    }
+    const alignment_tuning rows_only = tunings[1].tuning;
+    for (const Case& c : cases) {
+        const std::vector<compare_unit> old_units = units_of_ids(c.a), new_units = units_of_ids(c.b);
+        const std::vector<match_block> expected = find_matching_blocks(old_units, new_units, rows_only);
+        EXPECT_EQ(find_matching_blocks(old_units, new_units), expected) << c.name;
+        EXPECT_EQ(find_matching_blocks(old_units, new_units, tunings[2].tuning), expected) << c.name;
+    }
+}
+
 // Runs count only inside the range pair, whatever precedes or follows it.
 TEST(FindLongestMatch, MeasuresRunsInsideTheRangePairOnly)
 {
