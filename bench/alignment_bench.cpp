@@ -3,12 +3,14 @@
 //   alignment_bench [case...]     cases: edited, repeated-key, repeated-key-edited,
 //                                 short-blocks, short-blocks-edited, unrelated
 //
-// Each case builds two unit sequences, aligns them once and prints the
-// alignment's wall time, the number of blocks and the units they cover. Run
-// one case per process under /usr/bin/time -v to read its peak memory.
+// Each case builds two unit sequences, aligns them a few times and prints the
+// alignment's wall time, the number of blocks, the units they cover and how
+// far the alignment raised the peak memory above that of the inputs. Run one
+// case per process (also under /usr/bin/time -v for the whole process's peak).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -90,6 +92,24 @@ std::vector<int> phrase_text(const std::vector<std::vector<int>>& phrases, size_
     return words;
 }
 
+constexpr int timed_runs = 5;
+
+// The process's peak resident set so far (VmHWM), in KiB; 0 if unknown.
+long peak_rss_kib()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kib = std::strtol(line + 6, nullptr, 10);
+    }
+    std::fclose(f);
+    return kib;
+}
+
 bool run_case(const std::string& name)
 {
     std::mt19937 rng(12345);
@@ -135,9 +155,21 @@ bool run_case(const std::string& name)
     const std::vector<compare_unit> old_units = to_units(old_words);
     const std::vector<compare_unit> new_units = to_units(new_words);
 
-    const auto start = std::chrono::steady_clock::now();
-    const std::vector<match_block> blocks = find_matching_blocks(old_units, new_units);
-    const auto stop = std::chrono::steady_clock::now();
+    // The machine may be shared: report the fastest and the median of a few
+    // runs. The peak memory is that of the first run.
+    const long rss_before = peak_rss_kib();
+    std::vector<match_block> blocks;
+    std::vector<double> times;
+    long rss_after = 0;
+    for (int run = 0; run < timed_runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        blocks = find_matching_blocks(old_units, new_units);
+        const auto stop = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+        if (run == 0)
+            rss_after = peak_rss_kib();
+    }
+    std::sort(times.begin(), times.end());
 
     // Cheap sanity check: real runs forming a chain.
     long covered = 0;
@@ -156,9 +188,10 @@ bool run_case(const std::string& name)
         }
         covered += b.length;
     }
-    std::printf("%-20s old %7zu  new %7zu  blocks %7zu  matched %7ld  %9.1f ms\n", name.c_str(), old_units.size(),
-                new_units.size(), blocks.size(), covered,
-                std::chrono::duration<double, std::milli>(stop - start).count());
+    std::printf("%-20s old %6zu  new %6zu  blocks %5zu  matched %6ld  fastest %6.1f ms  median %6.1f ms  "
+                "peak +%ld KiB over the units\n",
+                name.c_str(), old_units.size(), new_units.size(), blocks.size(), covered, times.front(),
+                times[times.size() / 2], rss_after - rss_before);
     return true;
 }
 

@@ -109,36 +109,71 @@ size_t power_of_two_at_least(size_t n)
 }
 
 // Ids for the keys of both sequences: equal keys (byte for byte) get equal
-// ids, ids count from 0 in order of first appearance.
+// ids, ids count from 0 in order of first appearance. The distinct keys are
+// copied into one compact block so that look-ups stay in cache instead of
+// reaching back into the units.
+class key_id_map {
+public:
+    int32_t id_of(std::string_view key)
+    {
+        const uint64_t h = hash_key(key);
+        size_t s = h & mask_;
+        while (slots_[s].id >= 0) {
+            if (slots_[s].hash == h && spelled(slots_[s].id) == key)
+                return slots_[s].id;
+            s = (s + 1) & mask_;
+        }
+        const int32_t id = static_cast<int32_t>(offsets_.size());
+        offsets_.push_back(static_cast<uint32_t>(bytes_.size()));
+        lengths_.push_back(static_cast<uint32_t>(key.size()));
+        bytes_.append(key);
+        slots_[s] = slot{h, id};
+        if (2 * offsets_.size() > slots_.size())
+            grow();
+        return id;
+    }
+    int32_t count() const { return static_cast<int32_t>(offsets_.size()); }
+
+private:
+    struct slot {
+        uint64_t hash;
+        int32_t id;  // -1: empty
+    };
+    std::string_view spelled(int32_t id) const { return std::string_view(bytes_).substr(offsets_[id], lengths_[id]); }
+    void grow()
+    {
+        std::vector<slot> old = std::move(slots_);
+        slots_.assign(2 * old.size(), slot{0, -1});
+        mask_ = slots_.size() - 1;
+        for (const slot& o : old) {
+            if (o.id < 0)
+                continue;
+            size_t s = o.hash & mask_;
+            while (slots_[s].id >= 0)
+                s = (s + 1) & mask_;
+            slots_[s] = o;
+        }
+    }
+
+    std::vector<slot> slots_ = std::vector<slot>(1024, slot{0, -1});
+    size_t mask_ = 1023;
+    std::string bytes_;
+    std::vector<uint32_t> offsets_;
+    std::vector<uint32_t> lengths_;
+};
+
 int32_t assign_key_ids(const std::vector<compare_unit>& old_units,
                        const std::vector<compare_unit>& new_units, std::vector<int32_t>& old_ids,
                        std::vector<int32_t>& new_ids)
 {
-    const size_t total = old_units.size() + new_units.size();
-    const size_t capacity = power_of_two_at_least(2 * total);
-    const size_t mask = capacity - 1;
-    std::vector<int32_t> slot_id(capacity, -1);
-    std::vector<std::string_view> id_key;
-    id_key.reserve(total);
-    auto id_of = [&](const std::string& key) {
-        size_t slot = hash_key(key) & mask;
-        while (slot_id[slot] >= 0) {
-            if (id_key[slot_id[slot]] == key)
-                return slot_id[slot];
-            slot = (slot + 1) & mask;
-        }
-        const int32_t id = static_cast<int32_t>(id_key.size());
-        id_key.emplace_back(key);
-        slot_id[slot] = id;
-        return id;
-    };
+    key_id_map ids;
     old_ids.resize(old_units.size());
     new_ids.resize(new_units.size());
     for (size_t i = 0; i < old_units.size(); ++i)
-        old_ids[i] = id_of(old_units[i].key);
+        old_ids[i] = ids.id_of(old_units[i].key);
     for (size_t j = 0; j < new_units.size(); ++j)
-        new_ids[j] = id_of(new_units[j].key);
-    return static_cast<int32_t>(id_key.size());
+        new_ids[j] = ids.id_of(new_units[j].key);
+    return ids.count();
 }
 
 struct row_entry {
@@ -172,8 +207,6 @@ public:
     // Every block of the decomposition of the whole sequences, unsorted.
     std::vector<match_block> match_range();
 
-    uint64_t tables_built() const { return builds_; }
-
 private:
     bool row_search_is_cheap(const range_pair& r) const;
     match_block row_search(const range_pair& r, int32_t bound);
@@ -184,7 +217,7 @@ private:
     uint64_t window(const std::vector<uint64_t>& prefix, int32_t start, int32_t length) const;
     void compute_reach(const std::vector<int32_t>& ids, const std::vector<uint64_t>& prefix,
                        const std::vector<int32_t>& other_count, const std::vector<uint64_t>& other_prefix,
-                       int32_t other_n, std::vector<int32_t>& reach);
+                       int32_t other_n, std::vector<int32_t>& reach, std::vector<uint64_t>& filter);
 
     alignment_tuning tuning_;
     int32_t old_n_ = 0;
@@ -195,7 +228,6 @@ private:
     // .. index_start_[x + 1]), ascending.
     std::vector<int32_t> index_start_;
     std::vector<int32_t> index_pos_;
-    std::vector<int32_t> old_count_;  // occurrences of each id in OLD
     // Fingerprint prefixes: prefix[t] covers units [0, t).
     std::vector<uint64_t> old_prefix_;
     std::vector<uint64_t> new_prefix_;
@@ -236,9 +268,9 @@ aligner::aligner(const std::vector<compare_unit>& old_units,
         for (int32_t j = 0; j < new_n_; ++j)
             index_pos_[fill[new_ids_[j]]++] = j;
     }
-    old_count_.assign(static_cast<size_t>(key_count), 0);
+    std::vector<int32_t> old_count(static_cast<size_t>(key_count), 0);
     for (int32_t id : old_ids_)
-        ++old_count_[id];
+        ++old_count[id];
     std::vector<int32_t> new_count(static_cast<size_t>(key_count));
     for (int32_t x = 0; x < key_count; ++x)
         new_count[x] = index_start_[x + 1] - index_start_[x];
@@ -258,11 +290,10 @@ aligner::aligner(const std::vector<compare_unit>& old_units,
     fill_prefix(old_ids_, old_prefix_);
     fill_prefix(new_ids_, new_prefix_);
 
-    compute_reach(old_ids_, old_prefix_, new_count, new_prefix_, new_n_, old_reach_);
-    compute_reach(new_ids_, new_prefix_, old_count_, old_prefix_, old_n_, new_reach_);
+    std::vector<uint64_t> filter;
+    compute_reach(old_ids_, old_prefix_, new_count, new_prefix_, new_n_, old_reach_, filter);
+    compute_reach(new_ids_, new_prefix_, old_count, old_prefix_, old_n_, new_reach_, filter);
 
-    row_prev_.resize(static_cast<size_t>(new_n_) + 1);
-    row_cur_.resize(static_cast<size_t>(new_n_) + 1);
 }
 
 uint64_t aligner::window(const std::vector<uint64_t>& prefix, int32_t start, int32_t length) const
@@ -278,7 +309,7 @@ uint64_t aligner::window(const std::vector<uint64_t>& prefix, int32_t start, int
 void aligner::compute_reach(const std::vector<int32_t>& ids, const std::vector<uint64_t>& prefix,
                             const std::vector<int32_t>& other_count,
                             const std::vector<uint64_t>& other_prefix, int32_t other_n,
-                            std::vector<int32_t>& reach)
+                            std::vector<int32_t>& reach, std::vector<uint64_t>& filter)
 {
     const int32_t n = static_cast<int32_t>(ids.size());
     reach.assign(static_cast<size_t>(n), 0);
@@ -294,11 +325,11 @@ void aligner::compute_reach(const std::vector<int32_t>& ids, const std::vector<u
                  power_of_two_at_least(std::max<size_t>(
                      1024, occurrence_filter_bits_per_window * static_cast<size_t>(other_n)))) -
         1;
-    std::vector<uint64_t> filter((filter_mask + 1) / 64);
+    filter.resize(std::max(filter.size(), static_cast<size_t>((filter_mask + 1) / 64)));
     for (int32_t width : {short_window_units, long_window_units}) {
         if (width > n || width > other_n)
             continue;
-        std::fill(filter.begin(), filter.end(), 0);
+        std::fill(filter.begin(), filter.begin() + static_cast<long>((filter_mask + 1) / 64), 0);
         for (int32_t q = 0; q + width <= other_n; ++q) {
             const uint64_t bit = window(other_prefix, q, width) & filter_mask;
             filter[bit >> 6] |= uint64_t{1} << (bit & 63);
@@ -335,6 +366,12 @@ bool aligner::row_search_is_cheap(const range_pair& r) const
 match_block aligner::row_search(const range_pair& r, int32_t bound)
 {
     match_block best{r.old_lo, r.new_lo, 0};
+    // A row holds at most one entry per NEW position of the range.
+    const size_t row_room = static_cast<size_t>(r.new_hi - r.new_lo);
+    if (row_prev_.size() < row_room) {
+        row_prev_.resize(std::max(row_room, 2 * row_prev_.size()));
+        row_cur_.resize(row_prev_.size());
+    }
     row_entry* prev = row_prev_.data();
     row_entry* cur = row_cur_.data();
     int32_t prev_n = 0;
@@ -384,11 +421,14 @@ void aligner::build_table(const range_pair& r, int32_t level)
     size_t candidates = 0;
     for (int32_t q = r.new_lo; q <= r.new_hi - level; ++q)
         candidates += new_reach_[q] >= level;
-    if (table_.empty()) {
-        table_.resize(power_of_two_at_least(2 * static_cast<size_t>(new_n_)));
+    // The table grows to the largest need of the alignment and no further;
+    // stamps make clearing it between passes unnecessary.
+    if (next_same_.empty())
         next_same_.resize(static_cast<size_t>(new_n_));
-    }
-    table_mask_ = power_of_two_at_least(2 * candidates) - 1;
+    const size_t capacity = power_of_two_at_least(2 * candidates);
+    if (table_.size() < capacity)
+        table_.assign(capacity, table_slot{0, -1, 0});
+    table_mask_ = capacity - 1;
     if (++stamp_ == 0) {  // wrapped: forget every old stamp
         for (table_slot& s : table_)
             s.stamp = 0;
