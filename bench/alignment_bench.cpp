@@ -1,7 +1,8 @@
 // Timed driver for the alignment on document-sized inputs.
 //
 //   alignment_bench [case...]     cases: edited, repeated-key, repeated-key-edited,
-//                                 short-blocks, short-blocks-edited, unrelated
+//                                 short-blocks, short-blocks-edited, unrelated,
+//                                 staircase
 //
 // Each case builds two unit sequences, aligns them a few times and prints the
 // alignment's wall time, the number of blocks, the units they cover and how
@@ -148,6 +149,19 @@ bool run_case(const std::string& name)
         } else {
             new_words = phrase_text(phrases, 300000, rng);
         }
+    } else if (name == "staircase") {
+        // Distinct blocks of 770, 769, ... 1 words (about 300,000 in all),
+        // each followed by a separator that differs between the sides: every
+        // block is found at the front of the range after the one before.
+        int word = 0;
+        for (int len = 770; len >= 1; --len) {
+            for (int t = 0; t < len; ++t, ++word) {
+                old_words.push_back(word);
+                new_words.push_back(word);
+            }
+            old_words.push_back(-1 - len);
+            new_words.push_back(-1000 - len);
+        }
     } else {
         std::fprintf(stderr, "unknown case %s\n", name.c_str());
         return false;
@@ -203,7 +217,8 @@ int main(int argc, char** argv)
     for (int a = 1; a < argc; ++a)
         cases.emplace_back(argv[a]);
     if (cases.empty())
-        cases = {"edited", "repeated-key", "repeated-key-edited", "short-blocks-edited", "short-blocks", "unrelated"};
+        cases = {"edited",       "repeated-key", "repeated-key-edited", "short-blocks-edited",
+                 "short-blocks", "unrelated",    "staircase"};
     for (const std::string& c : cases) {
         if (!run_case(c))
             return 1;

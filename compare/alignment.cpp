@@ -39,17 +39,23 @@
 // rebuild (only table heads before the new NEW start are skipped, for good).
 //
 // Complexity: building the ids, the key index, the fingerprint prefixes and
-// the bounds is linear. A fingerprint pass is linear in the range pair; a row
-// search visits sum over OLD positions of that key's NEW positions in range.
-// Two documents that differ by a few hundred edits need about one pass per
-// block found over ranges that halve like a balanced tree; highly repetitive
-// or unrelated inputs need more passes, never more than about the logarithm
-// of the range length per block plus the ascending steps, each linear.
-// Scratch (rows, table, chains) is allocated once per alignment.
+// the bounds is linear. A fingerprint pass is linear in the range pair (only
+// positions whose bound reaches the window length touch the table); a row
+// search visits, per OLD position, that key's NEW positions in range, and is
+// chosen only where that sum is a small multiple of the range pair. A search
+// makes at most a few passes plus about log2 of the bound. Two documents that
+// differ by a few hundred edits need about one pass per block over ranges
+// that shrink like a balanced tree. The worst case left is a long chain of
+// blocks of falling lengths, each at the front of the range after the one
+// before: one pass over the rest per block, n^1.5 for a staircase of blocks
+// of n^0.5 lengths. Scratch (rows, table, chains) grows to the largest need
+// of the alignment; no search allocates on its own.
 //
-// Left out on purpose: the breadth-first queue for short runs and the
-// bisection of a string-sorted key index; they fix only the order of
-// discovery and the cost of a look-up, never which blocks are found.
+// Left out on purpose: the breadth-first queue for ranges whose longest run
+// is short, the recursion into the range before each block and the
+// bisection of a key index sorted by string. They fix only the order in
+// which blocks are found and the cost of a look-up, never which blocks are
+// found; the ids group equal keys exactly as that index does.
 #include "compare/alignment.h"
 
 #include <algorithm>
