@@ -30,7 +30,7 @@ int is_alnum_char(int32_t c) {
 
 int is_space_char(int32_t c) {
     if (c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680) return 1;
-    if (c >= 0x2000 && c <= 0x202F) return (general_punctuation_space_mask >> (c - 0x2000)) & 1;
+    if (c >= 0x2000 && c <= 0x202F && ((general_punctuation_space_mask >> (c - 0x2000)) & 1)) return 1;
     if (c == 0x205F || c == 0x3000 || c == 0xFEFF) return 1;
     // No other ASCII character is white space: the process never sets a
     // locale, and isspace of the "C" locale holds for the list above only.

@@ -12,7 +12,9 @@
 //   y1 = baseline_y + fixture_descent * size
 // (fixture_glyph_box computes it) in media-box coordinates; on a cropped
 // page subtract the crop box's x0 and y0. MuPDF works in single precision,
-// so compare boxes with a tolerance of about 1e-3.
+// so compare boxes with a tolerance of about 1e-3 (long runs accumulate
+// rounding in the pen position unless 0.6 * size is exact in binary, as
+// for size 10).
 //
 // What MuPDF 1.21 does to the text on its way back:
 // - A ligature (U+FB00..U+FB06) is one glyph i, expanded into its letters:
