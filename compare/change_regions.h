@@ -25,6 +25,13 @@ struct change_region {
     std::string new_label;              // empty for a delete
 };
 
-// The regions of the two sequences in id order.
+// The regions of the two sequences in id order; caller owns them.
 std::vector<change_region> build_change_regions(const std::vector<compare_unit>& old_units,
                                                 const std::vector<compare_unit>& new_units);
+
+// The regions made from a span list in ascending order (as compute_change_spans
+// returns it): moved pairs dropped, neighbours coalesced, small spans dropped.
+// build_change_regions is compute_change_spans followed by this.
+std::vector<change_region> build_regions_from_spans(const std::vector<compare_unit>& old_units,
+                                                    const std::vector<compare_unit>& new_units,
+                                                    std::vector<change_span> spans);

@@ -158,13 +158,15 @@ int write_pdf(const char* path, const char* const* cmaps, int font_count, const 
         doc = pdf_create_document(ctx);
         fonts = pdf_new_dict(ctx, doc, font_count);
         for (int f = 0; f < font_count; ++f) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%d", f);
+            pdf_obj* font = pdf_add_new_dict(ctx, doc, 8);
+            pdf_dict_puts_drop(ctx, fonts, name, font);  // fonts keeps it alive
             buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(cmaps[f]),
                                                  std::strlen(cmaps[f]));
-            pdf_obj* cmap = pdf_add_stream(ctx, doc, buf, nullptr, 0);
+            pdf_dict_put_drop(ctx, font, PDF_NAME(ToUnicode), pdf_add_stream(ctx, doc, buf, nullptr, 0));
             fz_drop_buffer(ctx, buf);
             buf = nullptr;
-            pdf_obj* font = pdf_add_new_dict(ctx, doc, 8);
-            pdf_dict_put_drop(ctx, font, PDF_NAME(ToUnicode), cmap);
             pdf_dict_put(ctx, font, PDF_NAME(Type), PDF_NAME(Font));
             pdf_dict_put(ctx, font, PDF_NAME(Subtype), PDF_NAME(Type1));
             pdf_dict_put_name(ctx, font, PDF_NAME(BaseFont), "Courier");
@@ -172,9 +174,6 @@ int write_pdf(const char* path, const char* const* cmaps, int font_count, const 
             pdf_dict_put_int(ctx, font, PDF_NAME(LastChar), 255);
             pdf_obj* widths = pdf_dict_put_array(ctx, font, PDF_NAME(Widths), 256);
             for (int code = 0; code < 256; ++code) pdf_array_push_int(ctx, widths, glyph_width);
-            char name[16];
-            std::snprintf(name, sizeof name, "F%d", f);
-            pdf_dict_puts_drop(ctx, fonts, name, font);
         }
         resources = pdf_new_dict(ctx, doc, 1);
         pdf_dict_put(ctx, resources, PDF_NAME(Font), fonts);
