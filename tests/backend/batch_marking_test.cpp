@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include "compare/compare_documents.h"
+#include "tests/support/backend_process.h"
+#include "tests/support/pdf_fixture.h"
+#include "text/mupdf_context.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the real program in batch mode, stdout and stderr captured.
+process_outcome run_batch_mode(const std::string& old_path, const std::string& new_path,
+                               const std::string& out_path) {
+    return run_backend(OLVARIX_BACKEND_PATH, {old_path, new_path, out_path});
+}
+
+struct annotation {
+    int page;
+    int type;
+    std::string contents, author;
+    std::vector<float> colour;
+    float opacity;
+    std::vector<fz_quad> quads;  // page space, as MuPDF reads them back
+};
+
+struct marked_copy {
+    bool opened = false;
+    int page_count = 0;
+    std::vector<annotation> annotations;
+};
+
+// Reads every page's annotations with MuPDF's PDF reader.
+bool read_pdf_annotations(fz_context* ctx, const char* path, marked_copy* out) {
+    pdf_document* volatile doc = nullptr;
+    pdf_page* volatile page = nullptr;
+    bool ok = true;
+    fz_try(ctx) {
+        doc = pdf_open_document(ctx, path);
+        out->page_count = pdf_count_pages(ctx, doc);
+        for (int i = 0; i < out->page_count; ++i) {
+            page = pdf_load_page(ctx, doc, i);
+            for (pdf_annot* a = pdf_first_annot(ctx, page); a; a = pdf_next_annot(ctx, a)) {
+                out->annotations.emplace_back();
+                annotation& r = out->annotations.back();
+                r.page = i;
+                r.type = pdf_annot_type(ctx, a);
+                r.contents = pdf_annot_contents(ctx, a);
+                r.author = pdf_annot_author(ctx, a);
+                int n = 0;
+                float colour[4];
+                pdf_annot_color(ctx, a, &n, colour);
+                r.colour.assign(colour, colour + n);
+                r.opacity = pdf_annot_opacity(ctx, a);
+                for (int q = 0; q < pdf_annot_quad_point_count(ctx, a); ++q)
+                    r.quads.push_back(pdf_annot_quad_point(ctx, a, q));
+            }
+            fz_drop_page(ctx, &page->super);
+            page = nullptr;
+        }
+    }
+    fz_always(ctx) {
+        fz_drop_page(ctx, page ? &page->super : nullptr);
+        pdf_drop_document(ctx, doc);
+    }
+    fz_catch(ctx) { ok = false; }
+    return ok;
+}
+
+marked_copy read_marked_copy(const std::string& path) {
+    marked_copy copy;
+    context_ptr ctx(new_silent_context());
+    copy.opened = ctx && read_pdf_annotations(ctx.get(), path.c_str(), &copy);
+    return copy;
+}
+
+std::string summary(int marked, const std::string& out, int regions, int edited, int added,
+                    int removed) {
+    return "MARKED " + std::to_string(marked) + " " + out + "\nCHANGES " + std::to_string(regions) +
+           " regions: " + std::to_string(edited) + " edited, " + std::to_string(added) + " added, " +
+           std::to_string(removed) + " removed\n";
+}
+
+constexpr double first_baseline = 100;
+constexpr double line_step = 14;
+
+std::string write_lines(const std::string& name, const std::vector<std::vector<std::string>>& pages) {
+    const std::string path = fixture_path(name);
+    pdf_fixture doc;
+    for (const std::vector<std::string>& lines : pages) {
+        doc.page(612, 792);
+        double y = first_baseline;
+        for (const std::string& line : lines) {
+            doc.text(72, y, line, 11);
+            y += line_step;
+        }
+    }
+    doc.save(path);
+    return path;
+}
+
+const std::vector<std::string> body = {
+    "The committee meets on the first Monday of every month",
+    "in the main hall of the library building downtown.",
+    "Members may bring guests whose registration is handled at the desk.",
+    "Annual fees are collected during the spring meeting.",
+    "Minutes are published within two weeks of each meeting.",
+    "Questions should be sent to the secretary by email.",
+};
+
+// The folder holds nothing but the named entries (no temporary left over).
+std::vector<std::string> folder_entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+fs::path fresh_folder(const std::string& name) {
+    const fs::path folder = fixture_path(name);
+    fs::create_directories(folder);
+    return folder;
+}
+
+}  // namespace
+
+TEST(BatchMarking, NoRegionsGivesAnUnmarkedCopyAndAZeroSummary) {
+    const std::string old_path = write_lines("plain-old.pdf", {body});
+    const std::string new_path = write_lines("plain-new.pdf", {body});
+    const fs::path folder = fresh_folder("plain-out");
+    const std::string out = (folder / "marked.pdf").string();
+    const process_outcome run = run_batch_mode(old_path, new_path, out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, summary(0, out, 0, 0, 0, 0));
+    EXPECT_EQ(run.err, "");
+    const marked_copy copy = read_marked_copy(out);
+    ASSERT_TRUE(copy.opened);
+    EXPECT_EQ(copy.page_count, 1);
+    EXPECT_TRUE(copy.annotations.empty());
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"marked.pdf"});
+}
+
+TEST(BatchMarking, DeletionsAreCountedButNotMarked) {
+    std::vector<std::string> longer = body;
+    longer.insert(longer.begin() + 1, "Parking is free for all visitors on weekends.");
+    longer.push_back("Refreshments are served after every meeting in the hall.");
+    const std::string old_path = write_lines("deleted-old.pdf", {longer});
+    const std::string new_path = write_lines("deleted-new.pdf", {body});
+    const std::string out = fixture_path("deleted-out.pdf");
+    const process_outcome run = run_batch_mode(old_path, new_path, out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, summary(0, out, 2, 0, 0, 2));
+    const marked_copy copy = read_marked_copy(out);
+    ASSERT_TRUE(copy.opened);
+    EXPECT_TRUE(copy.annotations.empty());
+}
+
+TEST(BatchMarking, AChangeAcrossTwoPagesGetsOneYellowAnnotationPerPage) {
+    // The last line of page 1 and the first of page 2 are rewritten.
+    const std::vector<std::string> page1 = body;
+    const std::vector<std::string> page2 = {"Guests are asked to sign the visitor book on arrival.",
+                                            "The library closes at nine in the evening."};
+    std::vector<std::string> new_page1 = page1;
+    new_page1.back() = "Questions should be put to our treasurer through postal letters";
+    std::vector<std::string> new_page2 = page2;
+    new_page2.front() = "Newcomers always receive printed welcome packs upon arrival.";
+    const std::string old_path = write_lines("pages-old.pdf", {page1, page2});
+    const std::string new_path = write_lines("pages-new.pdf", {new_page1, new_page2});
+    const std::string out = fixture_path("pages-out.pdf");
+    const process_outcome run = run_batch_mode(old_path, new_path, out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, summary(2, out, 1, 1, 0, 0));
+    const marked_copy copy = read_marked_copy(out);
+    ASSERT_TRUE(copy.opened);
+    ASSERT_EQ(copy.annotations.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const annotation& a = copy.annotations[i];
+        EXPECT_EQ(a.page, i);
+        EXPECT_EQ(a.type, PDF_ANNOT_HIGHLIGHT);
+        EXPECT_EQ(a.contents, "Changed");
+        EXPECT_EQ(a.author, "Olvarix");
+        EXPECT_EQ(a.colour, (std::vector<float>{1, 1, 0}));
+        EXPECT_FLOAT_EQ(a.opacity, 0.5f);
+    }
+}
+
+TEST(BatchMarking, AnInsertOverThreeLinesGetsOneGreenAnnotationWithThreeQuadsInCornerOrder) {
+    // The second page is cropped away from the media box corner: the
+    // highlight must still sit on the inserted words.
+    struct Case {
+        const char* name;
+        bool cropped;
+    } cases[] = {{"uncropped", false}, {"cropped", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines = body;
+        lines.insert(lines.begin() + 3, {"Parking is free for all visitors on weekends",
+                                         "and bicycles may be left in the courtyard",
+                                         "behind the reading room without a permit."});
+        pdf_fixture old_doc, new_doc;
+        old_doc.page(612, 792);
+        new_doc.page(612, 792);
+        if (c.cropped) {
+            old_doc.crop(10, 20, 560, 700);
+            new_doc.crop(10, 20, 560, 700);
+        }
+        for (std::size_t i = 0; i < body.size(); ++i) old_doc.text(72, first_baseline + line_step * i, body[i], 11);
+        for (std::size_t i = 0; i < lines.size(); ++i) new_doc.text(72, first_baseline + line_step * i, lines[i], 11);
+        const std::string old_path = fixture_path(std::string(c.name) + "-old.pdf");
+        const std::string new_path = fixture_path(std::string(c.name) + "-new.pdf");
+        old_doc.save(old_path);
+        new_doc.save(new_path);
+
+        const auto result = compare_documents(old_path.c_str(), new_path.c_str());
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->regions.size(), 1u);
+        const std::vector<region_box>& boxes = result->regions[0].new_boxes;
+        ASSERT_EQ(boxes.size(), 3u);
+
+        const std::string out = fixture_path(std::string(c.name) + "-out.pdf");
+        const process_outcome run = run_batch_mode(old_path, new_path, out);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out, summary(1, out, 1, 0, 1, 0));
+        const marked_copy copy = read_marked_copy(out);
+        ASSERT_TRUE(copy.opened);
+        ASSERT_EQ(copy.annotations.size(), 1u);
+        const annotation& a = copy.annotations[0];
+        EXPECT_EQ(a.type, PDF_ANNOT_HIGHLIGHT);
+        EXPECT_EQ(a.contents, "Added");
+        EXPECT_EQ(a.author, "Olvarix");
+        EXPECT_EQ(a.colour, (std::vector<float>{0, 1, 0}));
+        EXPECT_FLOAT_EQ(a.opacity, 0.5f);
+        ASSERT_EQ(a.quads.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const region_box& b = boxes[i];
+            const fz_quad& q = a.quads[i];
+            const float expected[8] = {float(b.x0), float(b.y0), float(b.x1), float(b.y0),
+                                       float(b.x0), float(b.y1), float(b.x1), float(b.y1)};
+            const float got[8] = {q.ul.x, q.ul.y, q.ur.x, q.ur.y, q.ll.x, q.ll.y, q.lr.x, q.lr.y};
+            for (int k = 0; k < 8; ++k) EXPECT_NEAR(got[k], expected[k], 0.01) << "quad " << i << " " << k;
+            // The quad covers the line it marks, measured in the media box.
+            const double crop_top = c.cropped ? 20 : 0;
+            EXPECT_LT(q.ul.y + crop_top, first_baseline + line_step * (3 + i));
+            EXPECT_GT(q.ll.y + crop_top, first_baseline + line_step * (3 + i));
+        }
+    }
+}
+
+TEST(BatchMarking, FailuresWriteOneErrorLineNoSummaryAndNoOutput) {
+    const std::string old_path = write_lines("fail-old.pdf", {body});
+    std::vector<std::string> changed = body;
+    changed[3] = "Annual contributions get paid via bank transfer.";
+    const std::string new_path = write_lines("fail-new.pdf", {changed});
+    const std::string xhtml = fixture_path("fail-new.xhtml");
+    {
+        std::ofstream f(xhtml);
+        f << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>";
+        for (const std::string& line : changed) f << "<p>" << line << "</p>";
+        f << "</body></html>\n";
+    }
+    // The comparison itself reads XHTML: only the marking may refuse it.
+    ASSERT_NE(compare_documents(old_path.c_str(), xhtml.c_str()), nullptr);
+    const fs::path folder = fresh_folder("fail-out");
+    const fs::path occupied = folder / "is-a-folder.pdf";
+    fs::create_directories(occupied);
+    struct Case {
+        const char* name;
+        std::string old_path, new_path, out_path;
+    } cases[] = {
+        {"new not a pdf", old_path, xhtml, (folder / "a.pdf").string()},
+        {"old missing", (folder / "missing.pdf").string(), new_path, (folder / "b.pdf").string()},
+        {"out in a missing folder", old_path, new_path, (folder / "none" / "c.pdf").string()},
+        {"out is a folder", old_path, new_path, occupied.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const process_outcome run = run_batch_mode(c.old_path, c.new_path, c.out_path);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.out, "");
+        int error_lines = 0;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) error_lines += line.rfind("ERROR ", 0) == 0;
+        EXPECT_EQ(error_lines, 1) << run.err;
+        // Nothing new beside OUT: no result, no temporary file.
+        EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"is-a-folder.pdf"});
+    }
+}
+
+TEST(BatchMarking, OutEqualToNewReplacesNewWithItsMarkedCopy) {
+    const std::string old_path = write_lines("self-old.pdf", {body});
+    std::vector<std::string> lines = body;
+    lines.insert(lines.begin() + 2, "Parking is free for all visitors on weekends.");
+    const std::string new_path = write_lines("self-new.pdf", {lines});
+    const process_outcome run = run_batch_mode(old_path, new_path, new_path);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, summary(1, new_path, 1, 0, 1, 0));
+    const marked_copy copy = read_marked_copy(new_path);
+    ASSERT_TRUE(copy.opened);
+    ASSERT_EQ(copy.annotations.size(), 1u);
+    EXPECT_EQ(copy.annotations[0].contents, "Added");
+    // The text is intact: comparing the marked copy with the source of NEW
+    // finds nothing.
+    const std::string again = write_lines("self-again.pdf", {lines});
+    const auto result = compare_documents(again.c_str(), new_path.c_str());
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->regions.empty());
+}
+
+TEST(BatchMarking, AVeryLongOutPathCutsOnlyTheSummaryLine) {
+    const std::string old_path = write_lines("long-old.pdf", {body});
+    const std::string new_path = write_lines("long-new.pdf", {body});
+    const fs::path folder = fresh_folder("long-out");
+    std::string out = folder.string();
+    while (out.size() < 1100) out += "/.";
+    out += "/marked.pdf";
+    const process_outcome run = run_batch_mode(old_path, new_path, out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::string first = ("MARKED 0 " + out).substr(0, 1023) + "\n";
+    EXPECT_EQ(run.out, first + "CHANGES 0 regions: 0 edited, 0 added, 0 removed\n");
+    EXPECT_TRUE(fs::exists(folder / "marked.pdf"));
+}
