@@ -606,9 +606,9 @@ search_result aligner::find_longest_match(const range_pair& r, int32_t bound, bo
             return search_result{m, 0};
     }
 
-    // Invariant: every run in r is at most hi long; when lo > 0, `best` is
-    // the tie-break's run among those of at least `level` units, lo long,
-    // and no OLD start before best.old_start begins a run of `level` units.
+    // Invariant: every run in r is at most hi long. When lo > 0, best.block
+    // is lo long and is the tie-break's choice among the runs of at least
+    // best.level units, and no OLD start before it begins such a run.
     search_result best = none;
     int32_t lo = 0;
     if (may_reuse && table_level_ > 0 && table_level_ <= hi) {
