@@ -1,3 +1,214 @@
+// Batch mode: compare, highlight NEW's side of every insert and change in a
+// copy of NEW, save it to OUT, print the summary.
+//
+// One annotation covers one run of a region's NEW boxes on one page (the
+// boxes come page by page, so a run is all of a region's boxes on a page),
+// with one quad per box. Deleted text has nothing to point at in NEW and is
+// only counted. The copy is written to a fresh file beside OUT and renamed
+// over OUT only when the save has completed: a failed save never leaves a
+// truncated OUT behind, and OUT may name NEW itself, which MuPDF keeps
+// reading while it saves. The summary is printed only after OUT is in place,
+// so a non-empty stdout always means a complete marked copy exists.
+// O(boxes) MuPDF calls; each group loads and releases its page.
 #include "backend/batch_marking.h"
 
-int run_batch(const char*, const char*, const char*) { return 2; }  // placeholder until batch lands
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include "compare/compare_documents.h"
+#include "text/mupdf_context.h"
+
+namespace {
+
+constexpr float highlight_opacity = 0.5f;
+constexpr float added_colour[3] = {0.0f, 1.0f, 0.0f};    // green: inserted text
+constexpr float changed_colour[3] = {1.0f, 1.0f, 0.0f};  // yellow: changed text
+constexpr const char* annotation_author = "Olvarix";
+constexpr std::size_t summary_line_bytes = 1024;  // longer lines are cut
+
+void report_caught(fz_context* ctx) { std::fprintf(stderr, "ERROR %s\n", fz_caught_message(ctx)); }
+
+// NEW opened by the PDF reader itself, or null after reporting.
+pdf_document* open_pdf(fz_context* ctx, const char* path) {
+    pdf_document* volatile doc = nullptr;
+    fz_try(ctx) { doc = pdf_open_document(ctx, path); }
+    fz_catch(ctx) {
+        report_caught(ctx);
+        return nullptr;
+    }
+    return doc;
+}
+
+// Adds one highlight with the given quads to page `number`; false after
+// reporting. The page and the annotation reference are released either way.
+bool add_highlight(fz_context* ctx, pdf_document* doc, int number, const fz_quad* quads, int count,
+                   const float* colour, const char* contents) {
+    pdf_page* volatile page = nullptr;
+    pdf_annot* volatile annot = nullptr;
+    fz_try(ctx) {
+        page = pdf_load_page(ctx, doc, number);
+        annot = pdf_create_annot(ctx, page, PDF_ANNOT_HIGHLIGHT);
+        // Quads are in page space (crop box corner at 0, 0, y down), the
+        // space of the region boxes; MuPDF maps them into PDF space.
+        pdf_set_annot_quad_points(ctx, annot, count, quads);
+        pdf_set_annot_color(ctx, annot, 3, colour);
+        pdf_set_annot_opacity(ctx, annot, highlight_opacity);
+        pdf_set_annot_author(ctx, annot, annotation_author);
+        pdf_set_annot_contents(ctx, annot, contents);
+        pdf_update_annot(ctx, annot);
+    }
+    fz_always(ctx) {
+        pdf_drop_annot(ctx, annot);
+        fz_drop_page(ctx, page ? &page->super : nullptr);
+    }
+    fz_catch(ctx) {
+        report_caught(ctx);
+        return false;
+    }
+    return true;
+}
+
+// A full save of doc to path; false after reporting.
+bool save_pdf(fz_context* ctx, pdf_document* doc, const char* path) {
+    fz_try(ctx) {
+        pdf_write_options options = pdf_default_write_options;
+        pdf_save_document(ctx, doc, path, &options);
+    }
+    fz_catch(ctx) {
+        report_caught(ctx);
+        return false;
+    }
+    return true;
+}
+
+struct pdf_closer {
+    fz_context* ctx;
+    void operator()(pdf_document* doc) const { pdf_drop_document(ctx, doc); }
+};
+
+fz_quad box_quad(const region_box& box) {
+    const float x0 = static_cast<float>(box.x0), y0 = static_cast<float>(box.y0);
+    const float x1 = static_cast<float>(box.x1), y1 = static_cast<float>(box.y1);
+    return fz_quad{{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+}
+
+// Highlights NEW's side of every insert and change; the number of
+// annotations made, or -1 after reporting.
+int mark_regions(fz_context* ctx, pdf_document* doc, const compare_result& result) {
+    const int page_count = static_cast<int>(result.new_pages.size());
+    int marked = 0;
+    std::vector<fz_quad> quads;
+    for (const change_region& region : result.regions) {
+        if (region.kind == region_delete) continue;
+        const bool added = region.kind == region_insert;
+        const std::vector<region_box>& boxes = region.new_boxes;
+        for (std::size_t start = 0, end = 0; start < boxes.size(); start = end) {
+            const int page = boxes[start].page;
+            quads.clear();
+            for (end = start; end < boxes.size() && boxes[end].page == page; ++end)
+                quads.push_back(box_quad(boxes[end]));
+            if (page < 0 || page >= page_count) continue;
+            if (!add_highlight(ctx, doc, page, quads.data(), static_cast<int>(quads.size()),
+                               added ? added_colour : changed_colour, added ? "Added" : "Changed"))
+                return -1;
+            ++marked;
+        }
+    }
+    return marked;
+}
+
+// The folder part of path including its last '/', or "" for a bare name.
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The mode a plain overwrite of path would leave: the existing file's, or
+// the default for a new file under the process's umask.
+mode_t mode_for(const char* path) {
+    struct stat info;
+    if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Saves doc to a fresh file beside out_path, then renames it over
+// out_path. On any failure reports it, removes the fresh file and leaves
+// out_path as it was.
+bool save_beside_and_replace(fz_context* ctx, pdf_document* doc, const char* out_path) {
+    std::string temp = folder_of(out_path) + ".olvarix-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        std::fprintf(stderr, "ERROR cannot create a file beside %s: %s\n", out_path,
+                     std::strerror(errno));
+        return false;
+    }
+    fchmod(fd, mode_for(out_path));
+    close(fd);
+    if (!save_pdf(ctx, doc, temp.c_str())) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), out_path) != 0) {
+        std::fprintf(stderr, "ERROR cannot write %s: %s\n", out_path, std::strerror(errno));
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void write_summary_line(const char* line) {
+    std::fputs(line, stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+}
+
+void write_summary(int marked, const char* out_path, const compare_result& result) {
+    int edited = 0, added = 0, removed = 0;
+    for (const change_region& region : result.regions) {
+        if (region.kind == region_insert)
+            ++added;
+        else if (region.kind == region_delete)
+            ++removed;
+        else
+            ++edited;
+    }
+    char line[summary_line_bytes];
+    std::snprintf(line, sizeof line, "MARKED %d %s", marked, out_path);
+    write_summary_line(line);
+    std::snprintf(line, sizeof line, "CHANGES %d regions: %d edited, %d added, %d removed",
+                  static_cast<int>(result.regions.size()), edited, added, removed);
+    write_summary_line(line);
+}
+
+}  // namespace
+
+int run_batch(const char* old_path, const char* new_path, const char* out_path) {
+    std::unique_ptr<compare_result> result = compare_documents(old_path, new_path);
+    if (!result) return 2;  // the failing stage has written its own line
+
+    context_ptr ctx(new_silent_context());
+    if (!ctx) {
+        std::fprintf(stderr, "ERROR cannot create MuPDF context\n");
+        return 2;
+    }
+    std::unique_ptr<pdf_document, pdf_closer> doc(open_pdf(ctx.get(), new_path),
+                                                  pdf_closer{ctx.get()});
+    if (!doc) return 2;
+    const int marked = mark_regions(ctx.get(), doc.get(), *result);
+    if (marked < 0) return 2;
+    if (!save_beside_and_replace(ctx.get(), doc.get(), out_path)) return 2;
+    write_summary(marked, out_path, *result);
+    return 0;
+}

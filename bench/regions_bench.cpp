@@ -1,5 +1,6 @@
 // Timed region building on synthetic documents with ~5,000 change spans.
-// Usage: regions_bench   (prints one line per case, best of five runs)
+// Usage: regions_bench   (prints one line per case, best of five runs: the
+// regions from the given spans, then with the alignment that finds them)
 
 #include <algorithm>
 #include <chrono>
@@ -128,15 +129,21 @@ int main() {
     const bench_case cases[] = {scattered(), one_long_chain(), repeated_moves()};
     for (const bench_case& c : cases) {
         double best_ms = 1e300;
+        double best_aligned_ms = 1e300;
         size_t regions = 0;
+        size_t aligned_regions = 0;
         for (int run = 0; run < 5; ++run) {
             const auto t0 = std::chrono::steady_clock::now();
             regions = build_regions_from_spans(c.old_units, c.new_units, c.spans).size();
             const auto t1 = std::chrono::steady_clock::now();
+            aligned_regions = build_change_regions(c.old_units, c.new_units).size();
+            const auto t2 = std::chrono::steady_clock::now();
             best_ms = std::min(best_ms, std::chrono::duration<double, std::milli>(t1 - t0).count());
+            best_aligned_ms = std::min(best_aligned_ms, std::chrono::duration<double, std::milli>(t2 - t1).count());
         }
-        std::printf("%-40s spans %5zu  units %6zu/%6zu  regions %5zu  %8.2f ms\n", c.name, c.spans.size(),
-                    c.old_units.size(), c.new_units.size(), regions, best_ms);
+        std::printf("%-38s spans %5zu  units %6zu/%6zu  regions %5zu  %7.2f ms | with alignment: regions %5zu  %8.2f ms\n",
+                    c.name, c.spans.size(), c.old_units.size(), c.new_units.size(), regions, best_ms,
+                    aligned_regions, best_aligned_ms);
     }
     return 0;
 }

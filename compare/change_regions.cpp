@@ -1,4 +1,5 @@
-// Change regions from change spans.
+// Change regions: the change spans of the alignment, reduced to what is
+// worth reporting.
 //
 // Moved text is paired and flagged first, so that a moved passage never
 // glues its neighbours together; then neighbouring spans are coalesced; then
@@ -53,4 +54,9 @@ std::vector<change_region> build_regions_from_spans(const std::vector<compare_un
         regions.push_back(std::move(r));
     }
     return regions;
+}
+
+std::vector<change_region> build_change_regions(const std::vector<compare_unit>& old_units,
+                                                const std::vector<compare_unit>& new_units) {
+    return build_regions_from_spans(old_units, new_units, compute_change_spans(old_units, new_units));
 }

@@ -42,6 +42,7 @@ std::vector<text_token> build_reading_order_tokens(const document_text& doc,
                                                    const std::vector<vocabulary_entry>& vocabulary)
 {
     std::vector<text_token> tokens;
+    tokens.reserve(doc.words.size());  // about one token per word; cut words add a few
     page_piece_collector collector(doc, vocabulary);
     std::vector<text_piece> pieces;  // one page's pieces
     std::vector<int32_t> order;

@@ -106,4 +106,33 @@ TEST(BuildRegionsFromSpans, NoSpansNoRegions) {
     EXPECT_TRUE(build_regions_from_spans(units, units, {}).empty());
 }
 
+TEST(BuildChangeRegions, FromTheAlignment) {
+    const std::string middle = "m0 m1 m2 m3 m4 m5 m6 m7 m8 m9 ";
+    struct Case {
+        const char* name;
+        std::string old_words, new_words;
+        std::vector<std::string> old_labels, new_labels;  // one entry per region
+    } cases[] = {
+        {"same keys", "a b c", "a b c", {}, {}},
+        {"both empty", "", "", {}, {}},
+        {"moved passage", "a b c " + middle, middle + "a b c", {}, {}},
+        {"moved passage with one unit more", "a b c " + middle, middle + "a b c d", {"a b c", ""},
+         {"", "a b c d"}},
+        {"single word replaced", middle + "x " + middle, middle + "y " + middle, {}, {}},
+        {"merged around matched units", numbered_words("u", 14),
+         "u0 u1 u2 v3 v4 u5 u6 u7 v8 v9 v10 v11 u12 u13", {"u3 u4 u5 u6 u7 u8 u9 u10 u11"},
+         {"v3 v4 u5 u6 u7 v8 v9 v10 v11"}},
+    };
+    for (const Case& c : cases) {
+        const auto regions = build_change_regions(flowing_units(c.old_words), flowing_units(c.new_words));
+        std::vector<std::string> old_labels, new_labels;
+        for (const change_region& r : regions) {
+            old_labels.push_back(r.old_label);
+            new_labels.push_back(r.new_label);
+        }
+        EXPECT_EQ(old_labels, c.old_labels) << c.name;
+        EXPECT_EQ(new_labels, c.new_labels) << c.name;
+    }
+}
+
 }  // namespace

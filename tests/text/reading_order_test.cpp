@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pdf_fixture.h"
 #include "tests/text/layout_records.h"
 
 namespace {
@@ -41,6 +42,37 @@ TEST(ReadingOrderTokens, RaisedMarkJoinsOnlyWithEnoughOverlap)
                              laid_out_word(0, "*", 200, 97, c.mark_y1), laid_out_word(0, "gamma", 250, 100, 110)}),
                   c.order)
             << c.name;
+    }
+}
+
+TEST(ReadingOrderTokens, RealPageWithMarkAndPageNumbers)
+{
+    // A body line (size 10, 12.5 high) with a small raised mark between its
+    // first two words: the first word joins the mark's line only when it
+    // overlaps it by more than 0.4 of its own height. Page numbers in the
+    // top and bottom bands vanish; the same digits mid-page stay.
+    struct Case {
+        double mark_baseline;
+        std::vector<std::string> order;
+    } cases[] = {
+        {111, {"Title", "*", "alpha", "beta", "gamma", "12", "apples"}},
+        {116, {"Title", "alpha", "*", "beta", "gamma", "12", "apples"}},
+    };
+    for (const Case& c : cases) {
+        pdf_fixture pdf;
+        pdf.page(612, 792)
+            .text(300, 40, "7")
+            .text(72, 80, "Title", 14)
+            .text(72, 120, "alpha beta gamma")
+            .text(104, c.mark_baseline, "*", 6)
+            .text(72, 400, "12 apples")
+            .text(300, 770, "12");
+        const std::string path = fixture_path("mark_and_page_numbers.pdf");
+        pdf.save(path);
+        document_text doc;
+        ASSERT_EQ(extract_document_words(path.c_str(), &doc), 0);
+        const auto vocabulary = build_vocabulary(doc, document_text{});
+        EXPECT_EQ(token_texts(build_reading_order_tokens(doc, vocabulary)), c.order) << c.mark_baseline;
     }
 }
 
