@@ -1,6 +1,8 @@
 // Times the server as a viewer sees it: one DIFF of a long document pair,
 // renders of a dense page at a typical screen size, and the memory peak of
-// the largest render. Run: build/server_bench [path/to/olvarix-backend].
+// the largest render. Run: build/server_bench [folder]; with a folder the
+// long pair is written there and kept, so that other renderers can be timed
+// on the same page.
 #include <unistd.h>
 
 #include <chrono>
@@ -10,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
+#include "backend/page_renderer.h"
 #include "tests/support/backend_process.h"
 #include "tests/support/pdf_fixture.h"
+#include "text/mupdf_context.h"
 
 namespace {
 
@@ -75,19 +81,42 @@ std::string run_diff(backend_process& server, const std::string& a, const std::s
     }
 }
 
+// Times render_page_bgra alone, in this process: the page drawn and
+// converted, without the pipe. Returns the fastest and the median in ms.
+std::pair<double, double> time_in_process(const std::string& path, int width, int height) {
+    context_ptr ctx(new_silent_context());
+    fz_document* volatile doc = nullptr;
+    fz_try(ctx.get()) {
+        fz_register_document_handlers(ctx.get());
+        doc = fz_open_document(ctx.get(), path.c_str());
+    }
+    fz_catch(ctx.get()) {
+        return {-1, -1};
+    }
+    std::vector<double> ms;
+    for (int i = 0; i < render_repeats; ++i) {
+        unsigned char* raw = nullptr;
+        auto start = std::chrono::steady_clock::now();
+        render_page_bgra(ctx.get(), doc, 0, width, height, &raw);
+        ms.push_back(seconds_since(start) * 1000);
+        pixel_buffer pixels(raw);
+    }
+    fz_drop_document(ctx.get(), doc);
+    std::sort(ms.begin(), ms.end());
+    return {ms.front(), ms[ms.size() / 2]};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string program = argc > 1 ? argv[1] : "";
-    if (program.empty()) {
-        char self[4096];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        self[n > 0 ? n : 0] = '\0';
-        program = std::string(self);
-        program = program.substr(0, program.rfind('/') + 1) + "olvarix-backend";
-    }
-    const std::string old_path = fixture_path("long-old.pdf");
-    const std::string new_path = fixture_path("long-new.pdf");
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = '\0';
+    std::string program(self);
+    program = program.substr(0, program.rfind('/') + 1) + "olvarix-backend";
+    const std::string keep = argc > 1 ? std::string(argv[1]) + "/" : "";
+    const std::string old_path = keep.empty() ? fixture_path("long-old.pdf") : keep + "long-old.pdf";
+    const std::string new_path = keep.empty() ? fixture_path("long-new.pdf") : keep + "long-new.pdf";
     make_long_pair(old_path, new_path);
 
     backend_process server(program, {"--server"});
@@ -112,6 +141,8 @@ int main(int argc, char** argv) {
 
     server.write("QUIT\n");
     server.finish();
+    const auto [fastest, median] = time_in_process(new_path, screen_width, screen_height);
+    std::printf("  render_page_bgra alone: fastest %.2f ms, median %.2f ms\n", fastest, median);
 
     // The largest render in a fresh server holding a one-page pair, so that
     // the peak is the render's and not the long comparison's.

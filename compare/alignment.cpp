@@ -76,6 +76,13 @@ constexpr int32_t long_window_units = 16;
 constexpr size_t occurrence_filter_bits_per_window = 32;
 constexpr size_t occurrence_filter_max_bits = size_t{1} << 24;
 
+// Positions per block of the reach summary: a block whose largest reach is
+// below the window length of a pass is skipped whole.
+constexpr int32_t reach_block_units = 64;
+
+// OLD positions whose key counts predict the cost of a row search.
+constexpr int32_t row_search_sample_units = 1024;
+
 // After this many ascending steps of one search, the next step bisects
 // between the run found and the upper bound.
 constexpr int ascending_steps_before_bisection = 4;
@@ -182,6 +189,83 @@ int32_t assign_key_ids(const std::vector<compare_unit>& old_units,
     return ids.count();
 }
 
+// For every position of one sequence an upper bound on the length of any
+// run starting there, with the largest bound of each block of positions.
+class reach_bounds {
+public:
+    void assign(std::vector<int32_t> at)
+    {
+        at_ = std::move(at);
+        const size_t n = at_.size();
+        block_max_.assign((n + reach_block_units - 1) / reach_block_units, 0);
+        for (size_t p = 0; p < n; ++p)
+            block_max_[p / reach_block_units] = std::max(block_max_[p / reach_block_units], at_[p]);
+    }
+
+    int32_t operator[](int32_t p) const { return at_[p]; }
+
+    // Largest min(bound at p, hi - p) over p in [lo, hi): no run inside the
+    // range starts longer.
+    int32_t clipped_max(int32_t lo, int32_t hi) const
+    {
+        int32_t best = 0;
+        for (int32_t p = lo; p < hi;) {
+            const int32_t block = p / reach_block_units;
+            const int32_t end = std::min(hi, (block + 1) * reach_block_units);
+            if (std::min(block_max_[block], hi - p) <= best) {
+                p = end;
+                continue;
+            }
+            for (; p < end; ++p)
+                best = std::max(best, std::min(at_[p], hi - p));
+        }
+        return best;
+    }
+
+    // Calls visit(p) for each p in [lo, hi] whose bound is at least `level`,
+    // ascending, until visit returns true; returns whether it did.
+    template <class Visit>
+    bool find_ascending(int32_t lo, int32_t hi, int32_t level, Visit visit) const
+    {
+        for (int32_t p = lo; p <= hi;) {
+            const int32_t block = p / reach_block_units;
+            const int32_t end = std::min(hi, (block + 1) * reach_block_units - 1);
+            if (block_max_[block] < level) {
+                p = end + 1;
+                continue;
+            }
+            for (; p <= end; ++p) {
+                if (at_[p] >= level && visit(p))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Calls visit(p) for each p in [lo, hi] whose bound is at least `level`,
+    // descending.
+    template <class Visit>
+    void for_each_descending(int32_t lo, int32_t hi, int32_t level, Visit visit) const
+    {
+        for (int32_t p = hi; p >= lo;) {
+            const int32_t block = p / reach_block_units;
+            const int32_t start = std::max(lo, block * reach_block_units);
+            if (block_max_[block] < level) {
+                p = start - 1;
+                continue;
+            }
+            for (; p >= start; --p) {
+                if (at_[p] >= level)
+                    visit(p);
+            }
+        }
+    }
+
+private:
+    std::vector<int32_t> at_;
+    std::vector<int32_t> block_max_;
+};
+
 struct row_entry {
     int32_t j;  // NEW position
     int32_t k;  // length of the run ending at j and at the current OLD position
@@ -214,8 +298,8 @@ public:
     std::vector<match_block> match_range();
 
 private:
-    bool row_search_is_cheap(const range_pair& r) const;
-    match_block row_search(const range_pair& r, int32_t bound);
+    bool row_search_promises(const range_pair& r, int64_t budget) const;
+    bool row_search(const range_pair& r, int32_t bound, int64_t budget, match_block* best);
     int32_t reach_bound(const range_pair& r) const;
     void build_table(const range_pair& r, int32_t level);
     bool scan(const range_pair& r, int32_t level, int32_t from, match_block* found);
@@ -223,7 +307,7 @@ private:
     uint64_t window(const std::vector<uint64_t>& prefix, int32_t start, int32_t length) const;
     void compute_reach(const std::vector<int32_t>& ids, const std::vector<uint64_t>& prefix,
                        const std::vector<int32_t>& other_count, const std::vector<uint64_t>& other_prefix,
-                       int32_t other_n, std::vector<int32_t>& reach, std::vector<uint64_t>& filter);
+                       int32_t other_n, reach_bounds& bounds, std::vector<uint64_t>& filter);
 
     alignment_tuning tuning_;
     int32_t old_n_ = 0;
@@ -239,8 +323,8 @@ private:
     std::vector<uint64_t> new_prefix_;
     std::vector<uint64_t> power_;
     // Upper bound on the length of any run starting at each position.
-    std::vector<int32_t> old_reach_;
-    std::vector<int32_t> new_reach_;
+    reach_bounds old_reach_;
+    reach_bounds new_reach_;
     // Rows of the row search.
     std::vector<row_entry> row_prev_;
     std::vector<row_entry> row_cur_;
@@ -315,17 +399,19 @@ uint64_t aligner::window(const std::vector<uint64_t>& prefix, int32_t start, int
 void aligner::compute_reach(const std::vector<int32_t>& ids, const std::vector<uint64_t>& prefix,
                             const std::vector<int32_t>& other_count,
                             const std::vector<uint64_t>& other_prefix, int32_t other_n,
-                            std::vector<int32_t>& reach, std::vector<uint64_t>& filter)
+                            reach_bounds& bounds, std::vector<uint64_t>& filter)
 {
     const int32_t n = static_cast<int32_t>(ids.size());
-    reach.assign(static_cast<size_t>(n), 0);
+    std::vector<int32_t> reach(static_cast<size_t>(n), 0);
     int32_t run = 0;
     for (int32_t i = n - 1; i >= 0; --i) {
         run = other_count[ids[i]] > 0 ? run + 1 : 0;
         reach[i] = run;
     }
-    if (n == 0 || other_n == 0)
+    if (n == 0 || other_n == 0) {
+        bounds.assign(std::move(reach));
         return;
+    }
     const uint64_t filter_mask =
         std::min(occurrence_filter_max_bits,
                  power_of_two_at_least(std::max<size_t>(
@@ -349,29 +435,32 @@ void aligner::compute_reach(const std::vector<int32_t>& ids, const std::vector<u
             reach[i] = std::min(reach[i], width - 1 + run);
         }
     }
+    bounds.assign(std::move(reach));
 }
 
-bool aligner::row_search_is_cheap(const range_pair& r) const
+bool aligner::row_search_promises(const range_pair& r, int64_t budget) const
 {
+    const int64_t old_len = r.old_hi - r.old_lo;
     const int64_t new_len = r.new_hi - r.new_lo;
-    const int64_t budget = tuning_.row_search_entries_per_unit * ((r.old_hi - r.old_lo) + new_len);
+    const int32_t sample_end = static_cast<int32_t>(std::min<int64_t>(r.old_hi, r.old_lo + row_search_sample_units));
     int64_t visits = 0;
-    for (int32_t i = r.old_lo; i < r.old_hi; ++i) {
+    for (int32_t i = r.old_lo; i < sample_end; ++i) {
         const int32_t id = old_ids_[i];
-        visits += std::min<int64_t>(index_start_[id + 1] - index_start_[id], new_len);
+        visits += 1 + std::min<int64_t>(index_start_[id + 1] - index_start_[id], new_len);
         if (visits > budget)
             return false;
     }
-    return true;
+    return visits * old_len <= budget * (sample_end - r.old_lo);
 }
 
 // Row by row: a run ending at (i, j) is one longer than the run ending at
 // (i - 1, j - 1). The previous row and the current key's positions both
 // ascend in j, so one forward walk finds every j - 1. Stops early once a
-// run reaches `bound`: nothing later could replace it.
-match_block aligner::row_search(const range_pair& r, int32_t bound)
+// run reaches `bound`: nothing later could replace it. Gives up (false) once
+// it has visited more than `budget` positions and index entries.
+bool aligner::row_search(const range_pair& r, int32_t bound, int64_t budget, match_block* best)
 {
-    match_block best{r.old_lo, r.new_lo, 0};
+    *best = match_block{r.old_lo, r.new_lo, 0};
     // A row holds at most one entry per NEW position of the range.
     const size_t row_room = static_cast<size_t>(r.new_hi - r.new_lo);
     if (row_prev_.size() < row_room) {
@@ -381,6 +470,7 @@ match_block aligner::row_search(const range_pair& r, int32_t bound)
     row_entry* prev = row_prev_.data();
     row_entry* cur = row_cur_.data();
     int32_t prev_n = 0;
+    int64_t visits = 0;
     for (int32_t i = r.old_lo; i < r.old_hi; ++i) {
         const int32_t id = old_ids_[i];
         const int32_t* first = index_pos_.data() + index_start_[id];
@@ -394,28 +484,25 @@ match_block aligner::row_search(const range_pair& r, int32_t bound)
                 ++p;
             const int32_t k = (p < prev_n && prev[p].j == j - 1) ? prev[p].k + 1 : 1;
             cur[cur_n++] = row_entry{j, k};
-            if (k > best.length) {
-                best = match_block{i - k + 1, j - k + 1, k};
+            if (k > best->length) {
+                *best = match_block{i - k + 1, j - k + 1, k};
                 if (k >= bound)
-                    return best;
+                    return true;
             }
         }
+        visits += 1 + cur_n;
+        if (visits > budget)
+            return false;
         std::swap(prev, cur);
         prev_n = cur_n;
     }
-    return best;
+    return true;
 }
 
 // The largest clipped reach on either side: no run in r can be longer.
 int32_t aligner::reach_bound(const range_pair& r) const
 {
-    int32_t old_best = 0;
-    for (int32_t i = r.old_lo; i < r.old_hi; ++i)
-        old_best = std::max(old_best, std::min(old_reach_[i], r.old_hi - i));
-    int32_t new_best = 0;
-    for (int32_t j = r.new_lo; j < r.new_hi; ++j)
-        new_best = std::max(new_best, std::min(new_reach_[j], r.new_hi - j));
-    return std::min(old_best, new_best);
+    return std::min(old_reach_.clipped_max(r.old_lo, r.old_hi), new_reach_.clipped_max(r.new_lo, r.new_hi));
 }
 
 // Table of the NEW windows of `level` units that start in
@@ -425,8 +512,7 @@ void aligner::build_table(const range_pair& r, int32_t level)
 {
     ++builds_;
     size_t candidates = 0;
-    for (int32_t q = r.new_lo; q <= r.new_hi - level; ++q)
-        candidates += new_reach_[q] >= level;
+    new_reach_.for_each_descending(r.new_lo, r.new_hi - level, level, [&](int32_t) { ++candidates; });
     // The table grows to the largest need of the alignment and no further;
     // stamps make clearing it between passes unnecessary.
     if (next_same_.empty())
@@ -441,9 +527,7 @@ void aligner::build_table(const range_pair& r, int32_t level)
         stamp_ = 1;
     }
     table_level_ = level;
-    for (int32_t q = r.new_hi - level; q >= r.new_lo; --q) {
-        if (new_reach_[q] < level)
-            continue;
+    new_reach_.for_each_descending(r.new_lo, r.new_hi - level, level, [&](int32_t q) {
         const uint64_t f = window(new_prefix_, q, level);
         size_t s = f & table_mask_;
         for (;;) {
@@ -451,16 +535,16 @@ void aligner::build_table(const range_pair& r, int32_t level)
             if (slot.stamp != stamp_) {
                 slot = table_slot{f, q, stamp_};
                 next_same_[q] = -1;
-                break;
+                return;
             }
             if (slot.fingerprint == f) {
                 next_same_[q] = slot.head;
                 slot.head = q;
-                break;
+                return;
             }
             s = (s + 1) & table_mask_;
         }
-    }
+    });
 }
 
 int32_t aligner::common_run(int32_t p, int32_t q, int32_t limit) const
@@ -476,16 +560,14 @@ int32_t aligner::common_run(int32_t p, int32_t q, int32_t limit) const
 // NEW start, and extended to the full run inside r.
 bool aligner::scan(const range_pair& r, int32_t level, int32_t from, match_block* found)
 {
-    for (int32_t p = from; p <= r.old_hi - level; ++p) {
-        if (old_reach_[p] < level)
-            continue;
+    return old_reach_.find_ascending(from, r.old_hi - level, level, [&](int32_t p) {
         const uint64_t f = window(old_prefix_, p, level);
         size_t s = f & table_mask_;
         while (table_[s].stamp == stamp_ && table_[s].fingerprint != f)
             s = (s + 1) & table_mask_;
         table_slot& slot = table_[s];
         if (slot.stamp != stamp_)
-            continue;
+            return false;
         // Starts before r.new_lo are of no use to this range pair nor to any
         // later user of the table, whose NEW ranges start further right.
         int32_t q = slot.head;
@@ -500,8 +582,8 @@ bool aligner::scan(const range_pair& r, int32_t level, int32_t from, match_block
             }
             // Equal fingerprints, different windows: try the next start.
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 search_result aligner::find_longest_match(const range_pair& r, int32_t bound, bool may_reuse)
@@ -510,15 +592,23 @@ search_result aligner::find_longest_match(const range_pair& r, int32_t bound, bo
     int32_t hi = std::min({bound, r.old_hi - r.old_lo, r.new_hi - r.new_lo});
     if (hi <= 0)
         return none;
-    if (row_search_is_cheap(r))
-        return search_result{row_search(r, hi), 0};
     hi = std::min(hi, reach_bound(r));
     if (hi <= 0)
         return none;
+    // The row search where it promises to cost less than a few fingerprint
+    // passes, judged by the key counts of the first OLD positions; it gives
+    // up if the rest of the range turns out dearer.
+    const int64_t budget =
+        tuning_.row_search_entries_per_unit * (int64_t{r.old_hi - r.old_lo} + (r.new_hi - r.new_lo));
+    if (row_search_promises(r, budget)) {
+        match_block m;
+        if (row_search(r, hi, budget, &m))
+            return search_result{m, 0};
+    }
 
-    // Invariant: every run in r is at most hi long; when lo > 0, `best` is
-    // the tie-break's run among those of at least `level` units, lo long,
-    // and no OLD start before best.old_start begins a run of `level` units.
+    // Invariant: every run in r is at most hi long. When lo > 0, best.block
+    // is lo long and is the tie-break's choice among the runs of at least
+    // best.level units, and no OLD start before it begins such a run.
     search_result best = none;
     int32_t lo = 0;
     if (may_reuse && table_level_ > 0 && table_level_ <= hi) {

@@ -46,7 +46,8 @@ std::vector<match_block> find_matching_blocks(const std::vector<compare_unit>& o
 
 // The longest run of equal keys lying wholly inside the range pair; of runs
 // equally long the one with the smallest old_start, then new_start. Length 0
-// (at old_lo, new_lo) when the ranges share no key.
+// (at old_lo, new_lo) when the ranges share no key. Each range must lie
+// within its sequence (0 <= lo <= hi <= length).
 match_block find_longest_match(const std::vector<compare_unit>& old_units,
                                const std::vector<compare_unit>& new_units, const range_pair& range,
                                const alignment_tuning& tuning = {});
