@@ -110,14 +110,15 @@ TEST(BuildCompareUnits, PairsGreedilyFromTheLeft)
 TEST(BuildCompareUnits, FillsJoinedAndSingleUnits)
 {
     text_token docu{"docu-", "Docu-", 3, 400, 700, 440, 712};
-    text_token ment{"ment", "ment", 4, 50, 60, 90, 72};
+    // The joined key takes letters and digits only, from both tokens.
+    text_token ment{"ment,", "ment,", 4, 50, 60, 90, 72};
     text_token well{"well-known,", "Well-known,", 4, 100, 60, 180, 72};
     const std::vector<compare_unit> units = build_compare_units({docu, ment, well}, {"wellknown"});
     ASSERT_EQ(units.size(), 2u);
 
     const compare_unit& joined = units[0];
     EXPECT_EQ(joined.key, "document");
-    EXPECT_EQ(joined.text, "Docu-ment");
+    EXPECT_EQ(joined.text, "Docu-ment,");
     ASSERT_EQ(joined.box_count, 2);
     EXPECT_EQ(joined.pages[0], 3);
     EXPECT_EQ(joined.pages[1], 4);
