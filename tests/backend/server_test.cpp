@@ -366,4 +366,27 @@ TEST(ParseRenderLine, ReadsAsScanfWould) {
     }
 }
 
+TEST(ParseRenderLine, AgreesWithTheCLibrary) {
+    // Lines whose numbers fit an int: the parse must give what sscanf gives.
+    const char* const lines[] = {
+        "RENDER +1 0 20 10",   "RENDER\t1 0 20 10",   "RENDER 1 0 20 10x",  "RENDER 1 0 20",
+        "RENDER 1 0 20 -",     "RENDER 1 0 20 1e3",   "RENDER 01 000 0020 010",
+        "RENDER 1 0 0x14 10",  "RENDER 1-0+20-10",    "RENDER 1 0 20 +-10", "RENDER 1 0 20 .5",
+        "RENDER\r1\r0\r20\r10", "RENDER 1 0 20 10 11", "RENDER \xa0" "1 0 20 10",
+        "RENDERX 1 0 20 10",   "RENDER 2147483647 -2147483648 8192 8192",
+    };
+    for (const char* line : lines) {
+        int v[4] = {-5, -5, -5, -5};
+        const bool expected_ok =
+            std::sscanf(line, "RENDER %d %d %d %d", &v[0], &v[1], &v[2], &v[3]) == 4;
+        render_request r{-5, -5, -5, -5};
+        ASSERT_EQ(parse_render_line(line, &r), expected_ok) << line;
+        if (!expected_ok) continue;
+        EXPECT_EQ(r.side, v[0]) << line;
+        EXPECT_EQ(r.page, v[1]) << line;
+        EXPECT_EQ(r.width, v[2]) << line;
+        EXPECT_EQ(r.height, v[3]) << line;
+    }
+}
+
 }  // namespace
