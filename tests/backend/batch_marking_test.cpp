@@ -33,6 +33,7 @@ struct annotation {
     std::vector<float> colour;
     float opacity;
     std::vector<fz_quad> quads;  // page space, as MuPDF reads them back
+    fz_rect bounds;              // page space
 };
 
 struct marked_copy {
@@ -63,6 +64,7 @@ bool read_pdf_annotations(fz_context* ctx, const char* path, marked_copy* out) {
                 pdf_annot_color(ctx, a, &n, colour);
                 r.colour.assign(colour, colour + n);
                 r.opacity = pdf_annot_opacity(ctx, a);
+                r.bounds = pdf_bound_annot(ctx, a);
                 for (int q = 0; q < pdf_annot_quad_point_count(ctx, a); ++q)
                     r.quads.push_back(pdf_annot_quad_point(ctx, a, q));
             }
@@ -395,4 +397,71 @@ TEST(BatchMarking, OnlyMupdfsOwnSinkNamesAreLeftToMupdf) {
         {"nul", false},      {"/dev/null/", false}, {"dir/nul:", false},   {"/dev/nulls", false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_mupdf_sink(c.path), c.sink) << c.path;
+}
+
+namespace {
+
+// Turns the first page of the PDF at path a quarter to the right.
+void rotate_first_page(const std::string& path) {
+    const std::string turned = path + ".turned";
+    context_ptr ctx(new_silent_context());
+    pdf_document* volatile doc = nullptr;
+    pdf_page* volatile page = nullptr;
+    fz_try(ctx.get()) {
+        doc = pdf_open_document(ctx.get(), path.c_str());
+        page = pdf_load_page(ctx.get(), doc, 0);
+        pdf_dict_put_int(ctx.get(), page->obj, PDF_NAME(Rotate), 90);
+        pdf_write_options options = pdf_default_write_options;
+        pdf_save_document(ctx.get(), doc, turned.c_str(), &options);
+    }
+    fz_always(ctx.get()) {
+        fz_drop_page(ctx.get(), page ? &page->super : nullptr);
+        pdf_drop_document(ctx.get(), doc);
+    }
+    fz_catch(ctx.get()) { FAIL() << fz_caught_message(ctx.get()); }
+    fs::rename(turned, path);
+}
+
+}  // namespace
+
+TEST(BatchMarking, HighlightsOnARotatedPageCoverTheExtractedBoxes) {
+    // Extraction and annotations both work in the page as displayed; a
+    // highlight placed in unrotated PDF space would land beside the text.
+    std::vector<std::string> lines = body;
+    lines.insert(lines.begin() + 2, "Parking is free for all visitors on weekends.");
+    const std::string old_path = write_lines("turned-old.pdf", {body});
+    const std::string new_path = write_lines("turned-new.pdf", {lines});
+    rotate_first_page(old_path);
+    rotate_first_page(new_path);
+    const auto result = compare_documents(old_path.c_str(), new_path.c_str());
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->new_pages.size(), 1u);
+    EXPECT_EQ(result->new_pages[0].width, 792);  // the page as displayed
+    std::vector<region_box> marked_boxes;  // in annotation order
+    for (const change_region& region : result->regions)
+        if (region.kind != region_delete)
+            marked_boxes.insert(marked_boxes.end(), region.new_boxes.begin(), region.new_boxes.end());
+    ASSERT_FALSE(marked_boxes.empty());
+
+    const std::string out = fixture_path("turned-out.pdf");
+    const process_outcome run = run_batch_mode(old_path, new_path, out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const marked_copy copy = read_marked_copy(out);
+    ASSERT_TRUE(copy.opened);
+    std::size_t next = 0;
+    for (const annotation& a : copy.annotations) {
+        for (const fz_quad& q : a.quads) {
+            ASSERT_LT(next, marked_boxes.size());
+            const region_box& b = marked_boxes[next++];
+            EXPECT_NEAR(q.ul.x, b.x0, 0.01);
+            EXPECT_NEAR(q.ul.y, b.y0, 0.01);
+            EXPECT_NEAR(q.lr.x, b.x1, 0.01);
+            EXPECT_NEAR(q.lr.y, b.y1, 0.01);
+            EXPECT_LE(a.bounds.x0, b.x0);
+            EXPECT_LE(a.bounds.y0, b.y0);
+            EXPECT_GE(a.bounds.x1, b.x1);
+            EXPECT_GE(a.bounds.y1, b.y1);
+        }
+    }
+    EXPECT_EQ(next, marked_boxes.size());
 }
