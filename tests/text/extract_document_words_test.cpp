@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -155,40 +157,98 @@ TEST(ExtractDocumentWords, ZeroFontSizeBecomesTen) {
     EXPECT_EQ(doc.words[0].chars[0].size, 10);
 }
 
+// Extraction of path must fail: -1, exactly one "ERROR <path>: <message>"
+// line among MuPDF's own messages, and the caller's record untouched.
+void expect_failure_with_one_message(const std::string& path) {
+    SCOPED_TRACE(path);
+    document_text doc;
+    doc.page_count = 7;  // must survive the failure untouched
+    doc.page_heights = {1.5};
+    testing::internal::CaptureStderr();
+    const int result = extract_document_words(path.c_str(), &doc);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(doc.page_count, 7);
+    EXPECT_EQ(doc.page_heights, std::vector<double>{1.5});
+    EXPECT_TRUE(doc.words.empty());
+
+    int error_lines = 0;
+    size_t start = 0;
+    while (start < err.size()) {
+        const size_t end = err.find('\n', start);
+        const std::string line = err.substr(start, end - start);
+        if (line.rfind("ERROR ", 0) == 0) {
+            ++error_lines;
+            EXPECT_EQ(line.rfind("ERROR " + path + ": ", 0), 0u) << line;
+            EXPECT_GT(line.size(), ("ERROR " + path + ": ").size()) << line;
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    EXPECT_EQ(error_lines, 1) << err;
+}
+
 TEST(ExtractDocumentWords, UnreadableDocumentFailsWithOneMessage) {
     const std::string garbage = fixture_path("garbage.pdf");
     std::ofstream(garbage) << "this is not a document";
+    const std::string zero_bytes = fixture_path("zero.pdf");
+    std::ofstream{zero_bytes};
     const std::string folder = fixture_path("folder.pdf");
     std::filesystem::create_directory(folder);
-    const std::string paths[] = {fixture_path("missing.pdf"), garbage, folder, ""};
+    const std::string paths[] = {fixture_path("missing.pdf"), garbage, zero_bytes, folder, ""};
 
-    for (const std::string& path : paths) {
-        SCOPED_TRACE(path);
-        document_text doc;
-        doc.page_count = 7;  // must survive the failure untouched
-        doc.page_heights = {1.5};
-        testing::internal::CaptureStderr();
-        const int result = extract_document_words(path.c_str(), &doc);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(result, -1);
-        EXPECT_EQ(doc.page_count, 7);
-        EXPECT_EQ(doc.page_heights, std::vector<double>{1.5});
-        EXPECT_TRUE(doc.words.empty());
+    for (const std::string& path : paths) expect_failure_with_one_message(path);
+}
 
-        int error_lines = 0;
-        size_t start = 0;
-        while (start < err.size()) {
-            const size_t end = err.find('\n', start);
-            const std::string line = err.substr(start, end - start);
-            if (line.rfind("ERROR ", 0) == 0) {
-                ++error_lines;
-                EXPECT_EQ(line.rfind("ERROR " + path + ": ", 0), 0u) << line;
-                EXPECT_GT(line.size(), ("ERROR " + path + ": ").size()) << line;
-            }
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        EXPECT_EQ(error_lines, 1) << err;
+// A hand-written PDF of two pages with one word each, whose page tree claims
+// page_count pages; objects are numbered from 1 and the cross-reference
+// table is exact, so MuPDF reads the file as written.
+std::string two_page_pdf(long long page_count) {
+    const std::string content = "BT /F1 12 Tf 72 700 Td (word) Tj ET";
+    const std::string page =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+        "/Resources << /Font << /F1 3 0 R >> >> /Contents 4 0 R >>";
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [5 0 R 6 0 R] /Count " + std::to_string(page_count) + " >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        page,
+        page,
+    };
+    std::string pdf = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < std::size(objects); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const size_t offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+TEST(ExtractDocumentWords, DamagedPageCountFailsWithoutPartialResult) {
+    const std::string sound = fixture_path("count-2.pdf");
+    std::ofstream(sound, std::ios::binary) << two_page_pdf(2);
+    document_text doc;
+    ASSERT_EQ(extract_document_words(sound.c_str(), &doc), 0);
+    EXPECT_EQ(word_texts(doc), (std::vector<std::string>{"word", "word"}));
+    EXPECT_EQ(doc.page_heights, (std::vector<double>{792, 792}));
+
+    // Pages that do not exist fail the whole document, after good pages
+    // too; a claimed count is never trusted with memory or a negative size.
+    const long long damaged_counts[] = {3, 1000, -1, INT32_MIN, INT32_MAX};
+    for (const long long count : damaged_counts) {
+        const std::string path = fixture_path("count" + std::to_string(count) + ".pdf");
+        std::ofstream(path, std::ios::binary) << two_page_pdf(count);
+        expect_failure_with_one_message(path);
     }
 }
 
