@@ -4,16 +4,18 @@
 // One annotation covers one run of a region's NEW boxes on one page (the
 // boxes come page by page, so a run is all of a region's boxes on a page),
 // with one quad per box. Deleted text has nothing to point at in NEW and is
-// only counted. The copy is written to a fresh file beside OUT and renamed
-// over OUT only when the save has completed: a failed save never leaves a
-// truncated OUT behind, and OUT may name NEW itself, which MuPDF keeps
-// reading while it saves. The summary is printed only after OUT is in place,
+// only counted. The copy is written to a fresh file beside OUT (beside the
+// file OUT leads to when OUT is a symbolic link) and renamed over it only
+// when the save has completed: a failed save never leaves a truncated OUT
+// behind, and OUT may name NEW itself, which MuPDF keeps reading while it
+// saves. The summary is printed only after OUT is in place,
 // so a non-empty stdout always means a complete marked copy exists.
 // O(boxes) MuPDF calls; each group loads and releases its page.
 #include "backend/batch_marking.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -143,24 +145,45 @@ mode_t mode_for(const char* path) {
     return 0666 & ~mask;
 }
 
-// Saves doc to a fresh file beside out_path, then renames it over
-// out_path. On any failure reports it, removes the fresh file and leaves
-// out_path as it was.
+// The file a save to path should end up in: for an existing regular file
+// reached through symbolic links, the file they lead to, so that the
+// marked copy goes where the link points and the link stays a link;
+// otherwise path itself.
+std::string save_target(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return path;
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path, nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : std::string(path);
+}
+
+}  // namespace
+
+bool is_mupdf_sink(const char* path) {
+    return std::strcmp(path, "/dev/null") == 0 || fz_strcasecmp(path, "nul:") == 0;
+}
+
+namespace {
+
+// Saves doc to a fresh file beside OUT's target, then renames it over the
+// target. On any failure reports it, removes the fresh file and leaves the
+// target as it was. Where no fresh file can be made beside it (a missing or
+// read-only folder) MuPDF is left to save to OUT itself, which then fails
+// with its own message in the usual cases. Names that MuPDF treats as a
+// sink go to MuPDF unchanged: a rename over /dev/null would replace the
+// device itself.
 bool save_beside_and_replace(fz_context* ctx, pdf_document* doc, const char* out_path) {
-    std::string temp = folder_of(out_path) + ".olvarix-XXXXXX";
+    if (is_mupdf_sink(out_path)) return save_pdf(ctx, doc, out_path);
+    const std::string target = save_target(out_path);
+    std::string temp = folder_of(target) + ".olvarix-XXXXXX";
     const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        std::fprintf(stderr, "ERROR cannot create a file beside %s: %s\n", out_path,
-                     std::strerror(errno));
-        return false;
-    }
-    fchmod(fd, mode_for(out_path));
+    if (fd < 0) return save_pdf(ctx, doc, out_path);
+    fchmod(fd, mode_for(target.c_str()));
     close(fd);
     if (!save_pdf(ctx, doc, temp.c_str())) {
         std::remove(temp.c_str());
         return false;
     }
-    if (std::rename(temp.c_str(), out_path) != 0) {
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
         std::fprintf(stderr, "ERROR cannot write %s: %s\n", out_path, std::strerror(errno));
         std::remove(temp.c_str());
         return false;

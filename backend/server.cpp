@@ -211,9 +211,12 @@ int file_exists(const char* path) {
         units += cp > 0xFFFF ? 2 : 1;
         if (units > max_path_utf16_units) return 0;
     }
+    // Only a regular file (a link to one counts) can be a document: opening
+    // a FIFO waits for a writer and a device such as /dev/zero never ends,
+    // so either would hang the comparison with the viewer waiting.
     struct stat info;
     if (stat(path, &info) != 0) return 0;
-    return S_ISDIR(info.st_mode) ? 0 : 1;
+    return S_ISREG(info.st_mode) ? 1 : 0;
 }
 
 int run_server() {

@@ -11,8 +11,8 @@ int run_server();
 // flushes it.
 void write_progress(const char* name, int32_t done, int32_t total);
 
-// 1 when the UTF-8 path names an existing entry that is not a directory,
-// else 0. Paths longer than the viewer's platform limit (8190 UTF-16 units)
+// 1 when the UTF-8 path names an existing file that is not a directory,
+// else 0. Only regular files count: a FIFO or a device is no document. Paths longer than the viewer's platform limit (8190 UTF-16 units)
 // give 0 without a look at the file system.
 int file_exists(const char* path);
 

@@ -9,6 +9,7 @@
 // whole list. One page is loaded at a time: O(pages) time, O(1) MuPDF memory.
 #include "compare/page_geometry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <mupdf/fitz.h>
@@ -34,10 +35,14 @@ fz_document* open_any_document(fz_context* ctx, const char* path) {
     return doc;
 }
 
-// The page count, or -1 after reporting MuPDF's message.
+// The page count, or -1 after reporting MuPDF's message. A damaged file can
+// make MuPDF report a negative count; that is a failure like any other.
 int count_document_pages(fz_context* ctx, fz_document* doc) {
     volatile int count = -1;
-    fz_try(ctx) { count = fz_count_pages(ctx, doc); }
+    fz_try(ctx) {
+        count = fz_count_pages(ctx, doc);
+        if (count < 0) fz_throw(ctx, FZ_ERROR_GENERIC, "invalid number of pages: %d", count);
+    }
     fz_catch(ctx) {
         report_caught(ctx);
         return -1;
@@ -88,8 +93,11 @@ std::optional<std::vector<page_geometry>> read_page_geometry(const char* path) {
     const int count = count_document_pages(ctx.get(), doc.get());
     if (count < 0) return std::nullopt;
 
+    // A damaged file may claim far more pages than it has; the list grows
+    // with the pages that really load instead of trusting the claim.
+    constexpr int reserve_pages_at_most = 4096;
     std::vector<page_geometry> pages;
-    pages.reserve(static_cast<size_t>(count));
+    pages.reserve(static_cast<size_t>(std::min(count, reserve_pages_at_most)));
     for (int i = 0; i < count; ++i) {
         fz_rect bounds;
         if (!read_page_bounds(ctx.get(), doc.get(), i, &bounds)) return std::nullopt;

@@ -107,13 +107,18 @@ int extract_into(fz_context* ctx, const char* path, document_text* doc) {
         fz_register_document_handlers(ctx);
         document = fz_open_document(ctx, path);
         const int page_count = fz_count_pages(ctx, document);
+        // A damaged page tree can claim any count, negative included; the
+        // count itself is not checked against the pages that really exist.
+        if (page_count < 0) fz_throw(ctx, FZ_ERROR_GENERIC, "invalid number of pages: %d", page_count);
         doc->page_count = page_count;
-        doc->page_heights.assign(static_cast<size_t>(page_count), 0.0);
+        // The heights grow with the pages that really load: sizing them up
+        // front from a claimed count of two billion would take gigabytes
+        // before the first missing page ends the extraction anyway.
         for (int i = 0; i < page_count; ++i) {
             page = fz_load_page(ctx, document, i);
             const fz_rect bounds = fz_bound_page(ctx, page);
             // The height is taken in the single precision of the bounds.
-            doc->page_heights[static_cast<size_t>(i)] = static_cast<float>(bounds.y1 - bounds.y0);
+            doc->page_heights.push_back(static_cast<float>(bounds.y1 - bounds.y0));
             stext = fz_new_stext_page(ctx, bounds);
             device = fz_new_stext_device(ctx, stext, nullptr);
             fz_run_page(ctx, page, device, fz_identity, nullptr);

@@ -30,3 +30,8 @@ int compare_pieces_by_position(const text_piece& a, const text_piece& b);
 // exchange sort that fixes the order of equal x0 values: for each i, every
 // later j in turn, swapping whenever x0 at i is greater than x0 at j.
 void exchange_sort_by_x(std::span<int32_t> line, const std::vector<text_piece>& pieces);
+
+// The permutation that exchange loop gives to `keys`, computed in
+// O(n log n): order[i] is the index into keys of the value it puts at i.
+// `order` is overwritten.
+void exchange_sort_permutation(std::span<const double> keys, std::vector<int32_t>& order);

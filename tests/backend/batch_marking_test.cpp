@@ -10,6 +10,7 @@
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
+#include "backend/batch_marking.h"
 #include "compare/compare_documents.h"
 #include "tests/support/backend_process.h"
 #include "tests/support/pdf_fixture.h"
@@ -32,6 +33,7 @@ struct annotation {
     std::vector<float> colour;
     float opacity;
     std::vector<fz_quad> quads;  // page space, as MuPDF reads them back
+    fz_rect bounds;              // page space
 };
 
 struct marked_copy {
@@ -62,6 +64,7 @@ bool read_pdf_annotations(fz_context* ctx, const char* path, marked_copy* out) {
                 pdf_annot_color(ctx, a, &n, colour);
                 r.colour.assign(colour, colour + n);
                 r.opacity = pdf_annot_opacity(ctx, a);
+                r.bounds = pdf_bound_annot(ctx, a);
                 for (int q = 0; q < pdf_annot_quad_point_count(ctx, a); ++q)
                     r.quads.push_back(pdf_annot_quad_point(ctx, a, q));
             }
@@ -130,6 +133,23 @@ fs::path fresh_folder(const std::string& name) {
     const fs::path folder = fixture_path(name);
     fs::create_directories(folder);
     return folder;
+}
+
+// The message MuPDF itself gives when asked to save a document to path,
+// or "" when that save succeeds.
+std::string direct_save_message(const std::string& path) {
+    const std::string source = write_lines("direct-save.pdf", {{"A line of text."}});
+    context_ptr ctx(new_silent_context());
+    pdf_document* volatile doc = nullptr;
+    std::string message;
+    fz_try(ctx.get()) {
+        doc = pdf_open_document(ctx.get(), source.c_str());
+        pdf_write_options options = pdf_default_write_options;
+        pdf_save_document(ctx.get(), doc, path.c_str(), &options);
+    }
+    fz_always(ctx.get()) { pdf_drop_document(ctx.get(), doc); }
+    fz_catch(ctx.get()) { message = fz_caught_message(ctx.get()); }
+    return message;
 }
 
 }  // namespace
@@ -277,11 +297,14 @@ TEST(BatchMarking, FailuresWriteOneErrorLineNoSummaryAndNoOutput) {
     struct Case {
         const char* name;
         std::string old_path, new_path, out_path;
+        bool saving_fails;  // the line carries MuPDF's own message for a save to OUT
     } cases[] = {
-        {"new not a pdf", old_path, xhtml, (folder / "a.pdf").string()},
-        {"old missing", (folder / "missing.pdf").string(), new_path, (folder / "b.pdf").string()},
-        {"out in a missing folder", old_path, new_path, (folder / "none" / "c.pdf").string()},
-        {"out is a folder", old_path, new_path, occupied.string()},
+        {"new not a pdf", old_path, xhtml, (folder / "a.pdf").string(), false},
+        {"old missing", (folder / "missing.pdf").string(), new_path, (folder / "b.pdf").string(), false},
+        {"out in a missing folder", old_path, new_path, (folder / "none" / "c.pdf").string(), true},
+        {"out is a folder", old_path, new_path, occupied.string(), false},
+        // A name MuPDF turns into a sink, where a full save cannot work.
+        {"out is the null sink", old_path, new_path, "nul:", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,6 +315,12 @@ TEST(BatchMarking, FailuresWriteOneErrorLineNoSummaryAndNoOutput) {
         std::istringstream lines(run.err);
         for (std::string line; std::getline(lines, line);) error_lines += line.rfind("ERROR ", 0) == 0;
         EXPECT_EQ(error_lines, 1) << run.err;
+        if (c.saving_fails) {
+            const std::string message = direct_save_message(c.out_path);
+            ASSERT_NE(message, "");
+            EXPECT_NE(run.err.find("ERROR " + message + "\n"), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(fs::exists(c.out_path), c.out_path == occupied.string());
         // Nothing new beside OUT: no result, no temporary file.
         EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"is-a-folder.pdf"});
     }
@@ -329,4 +358,110 @@ TEST(BatchMarking, AVeryLongOutPathCutsOnlyTheSummaryLine) {
     const std::string first = ("MARKED 0 " + out).substr(0, 1023) + "\n";
     EXPECT_EQ(run.out, first + "CHANGES 0 regions: 0 edited, 0 added, 0 removed\n");
     EXPECT_TRUE(fs::exists(folder / "marked.pdf"));
+}
+
+TEST(BatchMarking, OutThroughASymbolicLinkWritesTheFileItPointsTo) {
+    const std::string old_path = write_lines("link-old.pdf", {body});
+    std::vector<std::string> lines = body;
+    lines.insert(lines.begin() + 2, "Parking is free for all visitors on weekends.");
+    const std::string new_path = write_lines("link-new.pdf", {lines});
+    const fs::path targets = fresh_folder("link-targets");
+    const fs::path links = fresh_folder("link-links");
+    {
+        std::ofstream f(targets / "marked.pdf");
+        f << "an earlier result";
+    }
+    // A relative link, resolved from the folder that holds it.
+    const fs::path relative = fs::path("..") / targets.filename() / "marked.pdf";
+    fs::create_symlink(relative, links / "out.pdf");
+    const std::string out = (links / "out.pdf").string();
+    const process_outcome run = run_batch_mode(old_path, new_path, out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, summary(1, out, 1, 0, 1, 0));
+    ASSERT_TRUE(fs::is_symlink(out));
+    EXPECT_EQ(fs::read_symlink(out), relative);
+    const marked_copy copy = read_marked_copy((targets / "marked.pdf").string());
+    ASSERT_TRUE(copy.opened);
+    ASSERT_EQ(copy.annotations.size(), 1u);
+    EXPECT_EQ(copy.annotations[0].contents, "Added");
+    EXPECT_EQ(folder_entries(targets), std::vector<std::string>{"marked.pdf"});
+    EXPECT_EQ(folder_entries(links), std::vector<std::string>{"out.pdf"});
+}
+
+TEST(BatchMarking, OnlyMupdfsOwnSinkNamesAreLeftToMupdf) {
+    struct Case {
+        const char* path;
+        bool sink;
+    } cases[] = {
+        {"/dev/null", true}, {"nul:", true},       {"NUL:", true},         {"Nul:", true},
+        {"nul", false},      {"/dev/null/", false}, {"dir/nul:", false},   {"/dev/nulls", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_mupdf_sink(c.path), c.sink) << c.path;
+}
+
+namespace {
+
+// Turns the first page of the PDF at path a quarter to the right.
+void rotate_first_page(const std::string& path) {
+    const std::string turned = path + ".turned";
+    context_ptr ctx(new_silent_context());
+    pdf_document* volatile doc = nullptr;
+    pdf_page* volatile page = nullptr;
+    fz_try(ctx.get()) {
+        doc = pdf_open_document(ctx.get(), path.c_str());
+        page = pdf_load_page(ctx.get(), doc, 0);
+        pdf_dict_put_int(ctx.get(), page->obj, PDF_NAME(Rotate), 90);
+        pdf_write_options options = pdf_default_write_options;
+        pdf_save_document(ctx.get(), doc, turned.c_str(), &options);
+    }
+    fz_always(ctx.get()) {
+        fz_drop_page(ctx.get(), page ? &page->super : nullptr);
+        pdf_drop_document(ctx.get(), doc);
+    }
+    fz_catch(ctx.get()) { FAIL() << fz_caught_message(ctx.get()); }
+    fs::rename(turned, path);
+}
+
+}  // namespace
+
+TEST(BatchMarking, HighlightsOnARotatedPageCoverTheExtractedBoxes) {
+    // Extraction and annotations both work in the page as displayed; a
+    // highlight placed in unrotated PDF space would land beside the text.
+    std::vector<std::string> lines = body;
+    lines.insert(lines.begin() + 2, "Parking is free for all visitors on weekends.");
+    const std::string old_path = write_lines("turned-old.pdf", {body});
+    const std::string new_path = write_lines("turned-new.pdf", {lines});
+    rotate_first_page(old_path);
+    rotate_first_page(new_path);
+    const auto result = compare_documents(old_path.c_str(), new_path.c_str());
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->new_pages.size(), 1u);
+    EXPECT_EQ(result->new_pages[0].width, 792);  // the page as displayed
+    std::vector<region_box> marked_boxes;  // in annotation order
+    for (const change_region& region : result->regions)
+        if (region.kind != region_delete)
+            marked_boxes.insert(marked_boxes.end(), region.new_boxes.begin(), region.new_boxes.end());
+    ASSERT_FALSE(marked_boxes.empty());
+
+    const std::string out = fixture_path("turned-out.pdf");
+    const process_outcome run = run_batch_mode(old_path, new_path, out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const marked_copy copy = read_marked_copy(out);
+    ASSERT_TRUE(copy.opened);
+    std::size_t next = 0;
+    for (const annotation& a : copy.annotations) {
+        for (const fz_quad& q : a.quads) {
+            ASSERT_LT(next, marked_boxes.size());
+            const region_box& b = marked_boxes[next++];
+            EXPECT_NEAR(q.ul.x, b.x0, 0.01);
+            EXPECT_NEAR(q.ul.y, b.y0, 0.01);
+            EXPECT_NEAR(q.lr.x, b.x1, 0.01);
+            EXPECT_NEAR(q.lr.y, b.y1, 0.01);
+            EXPECT_LE(a.bounds.x0, b.x0);
+            EXPECT_LE(a.bounds.y0, b.y0);
+            EXPECT_GE(a.bounds.x1, b.x1);
+            EXPECT_GE(a.bounds.y1, b.y1);
+        }
+    }
+    EXPECT_EQ(next, marked_boxes.size());
 }

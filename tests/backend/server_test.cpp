@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -31,6 +32,8 @@ struct documents {
     std::string not_a_document = fixture_path("garbage.pdf");
     std::string missing = fixture_path("missing.pdf");
     std::string directory = fixture_path("folder");
+    std::string fifo = fixture_path("pipe.pdf");
+    std::string link = fixture_path("link.pdf");
 
     documents() {
         pdf_fixture()
@@ -49,6 +52,8 @@ struct documents {
         pdf_fixture().page().save(no_text_pdf);
         std::ofstream(not_a_document) << "this is not a document\n";
         mkdir(directory.c_str(), 0700);
+        mkfifo(fifo.c_str(), 0600);
+        symlink(old_pdf.c_str(), link.c_str());
     }
 };
 
@@ -118,6 +123,12 @@ TEST(Server, CommandScripts) {
          "ERROR file not found: " + d.missing + "\n", ""},
         {"directory", diff(d.old_pdf, d.directory), "DIFF_ERROR\n",
          "ERROR file not found: " + d.directory + "\n", ""},
+        // Opening a pipe waits for a writer and a device never ends: either
+        // would hang the comparison.
+        {"fifo", diff(d.old_pdf, d.fifo), "DIFF_ERROR\n", "ERROR file not found: " + d.fifo + "\n",
+         ""},
+        {"device", diff("/dev/zero", d.new_pdf), "DIFF_ERROR\n",
+         "ERROR file not found: /dev/zero\n", ""},
         {"empty path line", "DIFF\n\n" + d.new_pdf + "\n", "DIFF_ERROR\n",
          "ERROR file not found: \n", ""},
         {"QUIT on a path line is a path", diff("QUIT", d.new_pdf) + diff(d.old_pdf, d.missing),
@@ -309,14 +320,14 @@ TEST(Server, FailedRenderWritesOnlyToStderr) {
         << server.error_text();
 }
 
-TEST(FileExists, ExistingNonDirectoriesOnly) {
+TEST(FileExists, ExistingDocumentFilesOnly) {
     const documents& d = docs();
     struct Case {
         std::string path;
         int expected;
     } const cases[] = {
         {d.old_pdf, 1}, {d.not_a_document, 1}, {d.missing, 0}, {d.directory, 0}, {"", 0},
-        {d.directory + "/", 0},
+        {d.directory + "/", 0}, {d.fifo, 0}, {"/dev/zero", 0}, {"/dev/null", 0}, {d.link, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(file_exists(c.path.c_str()), c.expected) << c.path;
 }
@@ -352,6 +363,29 @@ TEST(ParseRenderLine, ReadsAsScanfWould) {
         EXPECT_EQ(r.page, c.r.page) << c.line;
         EXPECT_EQ(r.width, c.r.width) << c.line;
         EXPECT_EQ(r.height, c.r.height) << c.line;
+    }
+}
+
+TEST(ParseRenderLine, AgreesWithTheCLibrary) {
+    // Lines whose numbers fit an int: the parse must give what sscanf gives.
+    const char* const lines[] = {
+        "RENDER +1 0 20 10",   "RENDER\t1 0 20 10",   "RENDER 1 0 20 10x",  "RENDER 1 0 20",
+        "RENDER 1 0 20 -",     "RENDER 1 0 20 1e3",   "RENDER 01 000 0020 010",
+        "RENDER 1 0 0x14 10",  "RENDER 1-0+20-10",    "RENDER 1 0 20 +-10", "RENDER 1 0 20 .5",
+        "RENDER\r1\r0\r20\r10", "RENDER 1 0 20 10 11", "RENDER \xa0" "1 0 20 10",
+        "RENDERX 1 0 20 10",   "RENDER 2147483647 -2147483648 8192 8192",
+    };
+    for (const char* line : lines) {
+        int v[4] = {-5, -5, -5, -5};
+        const bool expected_ok =
+            std::sscanf(line, "RENDER %d %d %d %d", &v[0], &v[1], &v[2], &v[3]) == 4;
+        render_request r{-5, -5, -5, -5};
+        ASSERT_EQ(parse_render_line(line, &r), expected_ok) << line;
+        if (!expected_ok) continue;
+        EXPECT_EQ(r.side, v[0]) << line;
+        EXPECT_EQ(r.page, v[1]) << line;
+        EXPECT_EQ(r.width, v[2]) << line;
+        EXPECT_EQ(r.height, v[3]) << line;
     }
 }
 

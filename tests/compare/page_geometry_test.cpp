@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <fstream>
 #include <string>
 
+#include "tests/support/hand_written_pdf.h"
 #include "tests/support/pdf_fixture.h"
 
 namespace {
@@ -76,6 +79,22 @@ TEST(PageGeometry, UnreadableDocumentGivesNothingAndOneErrorLine) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(pages.has_value()) << path;
         EXPECT_EQ(count_error_lines(err), 1) << err;
+    }
+}
+
+TEST(PageGeometry, DamagedPageCountFailsWithOneErrorLine) {
+    // A page tree may claim pages that do not exist, or a negative number of
+    // them: either is a failure with one message, never a silent null or an
+    // allocation sized by the claim.
+    const long long damaged_counts[] = {3, -1, INT32_MIN, INT32_MAX};
+    for (const long long count : damaged_counts) {
+        const std::string path = fixture_path("geometry-count" + std::to_string(count) + ".pdf");
+        std::ofstream(path, std::ios::binary) << two_page_pdf(count);
+        testing::internal::CaptureStderr();
+        const auto pages = read_page_geometry(path.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(pages.has_value()) << count;
+        EXPECT_EQ(count_error_lines(err), 1) << count << ": " << err;
     }
 }
 

@@ -178,10 +178,55 @@ std::vector<compare_unit> random_units(std::mt19937& rng, int count) {
     return units;
 }
 
+// Units as text flows: lines of a few words down several pages, so that a
+// chain spans many lines and pages and the per-page window of the line index
+// leaves boxes out. Tops jitter within a tenth or jump a few points, line
+// heights vary, lines sometimes overlap, a few boxes have height 0 or below,
+// and some units have a second box on the next line or the next page.
+std::vector<compare_unit> flowing_random_units(std::mt19937& rng, int count) {
+    const double line_heights[] = {10, 10, 12, 4, 30};
+    const double line_gaps[] = {2, 2, 8, 0, -4};
+    const double top_jitter[] = {0, 0, 0, 0.04, -0.04, 1.5, 3};
+    auto pick = [&](const auto& values) { return values[rng() % std::size(values)]; };
+    std::vector<compare_unit> units;
+    int32_t page = 0;
+    double top = 40;
+    double height = pick(line_heights);
+    int in_line = 0;
+    int per_line = 1 + static_cast<int>(rng() % 6);
+    for (int i = 0; i < count; ++i) {
+        if (in_line == per_line) {
+            top += height + pick(line_gaps);
+            height = pick(line_heights);
+            in_line = 0;
+            per_line = 1 + static_cast<int>(rng() % 6);
+            if (top > 150) {
+                page += 1 + static_cast<int32_t>(rng() % 4 == 0);
+                top = 40;
+            }
+        }
+        const double y0 = top + pick(top_jitter);
+        const double h = rng() % 12 == 0 ? -static_cast<double>(rng() % 2) : height;
+        const double x = 30.0 * in_line++;
+        unit_boxes b;
+        if (rng() % 15 != 0) b.push_back({page, {x, y0, x + 20, y0 + h}});
+        if (rng() % 6 == 0) {
+            // The second part of a joined word: next line, or top of next page.
+            if (rng() % 2 == 0) b.push_back({page, {0, top + height + 2, 20, top + 2 * height + 2}});
+            else b.push_back({page + 1, {0, 40, 20, 40 + height}});
+        }
+        units.push_back(make_unit("k", "t", b));
+    }
+    return units;
+}
+
+using units_maker = std::vector<compare_unit> (*)(std::mt19937&, int);
+
 TEST(SpansShareLines, AgreesWithPlainScan) {
     std::mt19937 rng(777);
-    for (int round = 0; round < 3000; ++round) {
-        const auto units = random_units(rng, 30);
+    for (int round = 0; round < 6000; ++round) {
+        const units_maker make = round < 3000 ? random_units : flowing_random_units;
+        const auto units = make(rng, 30);
         auto range = [&](int32_t& s, int32_t& e) {
             s = static_cast<int32_t>(rng() % 31);
             e = s + static_cast<int32_t>(rng() % 8);
@@ -199,7 +244,7 @@ TEST(SpansShareLines, AgreesWithPlainScan) {
 
 TEST(CoalesceSpans, AgreesWithPlainPass) {
     std::mt19937 rng(4242);
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         // A span list as the alignment makes it: ascending, at least one
         // matched unit between spans, as many on OLD as on NEW.
         std::vector<change_span> spans;
@@ -216,8 +261,9 @@ TEST(CoalesceSpans, AgreesWithPlainPass) {
             o += old_len + gap;
             n += new_len + gap;
         }
-        const auto old_units = random_units(rng, o);
-        const auto new_units = random_units(rng, n);
+        const units_maker make = round < 1000 ? random_units : flowing_random_units;
+        const auto old_units = make(rng, o);
+        const auto new_units = make(rng, n);
         std::vector<change_span> fast = spans;
         std::vector<change_span> plain = spans;
         coalesce_spans(old_units, new_units, fast, moved);

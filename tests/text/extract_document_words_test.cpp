@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/hand_written_pdf.h"
 #include "tests/support/pdf_fixture.h"
 #include "text/document_text.h"
 #include "text/text_services.h"
@@ -155,40 +158,64 @@ TEST(ExtractDocumentWords, ZeroFontSizeBecomesTen) {
     EXPECT_EQ(doc.words[0].chars[0].size, 10);
 }
 
+// Extraction of path must fail: -1, exactly one "ERROR <path>: <message>"
+// line among MuPDF's own messages, and the caller's record untouched.
+void expect_failure_with_one_message(const std::string& path) {
+    SCOPED_TRACE(path);
+    document_text doc;
+    doc.page_count = 7;  // must survive the failure untouched
+    doc.page_heights = {1.5};
+    testing::internal::CaptureStderr();
+    const int result = extract_document_words(path.c_str(), &doc);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(doc.page_count, 7);
+    EXPECT_EQ(doc.page_heights, std::vector<double>{1.5});
+    EXPECT_TRUE(doc.words.empty());
+
+    int error_lines = 0;
+    size_t start = 0;
+    while (start < err.size()) {
+        const size_t end = err.find('\n', start);
+        const std::string line = err.substr(start, end - start);
+        if (line.rfind("ERROR ", 0) == 0) {
+            ++error_lines;
+            EXPECT_EQ(line.rfind("ERROR " + path + ": ", 0), 0u) << line;
+            EXPECT_GT(line.size(), ("ERROR " + path + ": ").size()) << line;
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    EXPECT_EQ(error_lines, 1) << err;
+}
+
 TEST(ExtractDocumentWords, UnreadableDocumentFailsWithOneMessage) {
     const std::string garbage = fixture_path("garbage.pdf");
     std::ofstream(garbage) << "this is not a document";
+    const std::string zero_bytes = fixture_path("zero.pdf");
+    std::ofstream{zero_bytes};
     const std::string folder = fixture_path("folder.pdf");
     std::filesystem::create_directory(folder);
-    const std::string paths[] = {fixture_path("missing.pdf"), garbage, folder, ""};
+    const std::string paths[] = {fixture_path("missing.pdf"), garbage, zero_bytes, folder, ""};
 
-    for (const std::string& path : paths) {
-        SCOPED_TRACE(path);
-        document_text doc;
-        doc.page_count = 7;  // must survive the failure untouched
-        doc.page_heights = {1.5};
-        testing::internal::CaptureStderr();
-        const int result = extract_document_words(path.c_str(), &doc);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(result, -1);
-        EXPECT_EQ(doc.page_count, 7);
-        EXPECT_EQ(doc.page_heights, std::vector<double>{1.5});
-        EXPECT_TRUE(doc.words.empty());
+    for (const std::string& path : paths) expect_failure_with_one_message(path);
+}
 
-        int error_lines = 0;
-        size_t start = 0;
-        while (start < err.size()) {
-            const size_t end = err.find('\n', start);
-            const std::string line = err.substr(start, end - start);
-            if (line.rfind("ERROR ", 0) == 0) {
-                ++error_lines;
-                EXPECT_EQ(line.rfind("ERROR " + path + ": ", 0), 0u) << line;
-                EXPECT_GT(line.size(), ("ERROR " + path + ": ").size()) << line;
-            }
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        EXPECT_EQ(error_lines, 1) << err;
+TEST(ExtractDocumentWords, DamagedPageCountFailsWithoutPartialResult) {
+    const std::string sound = fixture_path("count-2.pdf");
+    std::ofstream(sound, std::ios::binary) << two_page_pdf(2);
+    document_text doc;
+    ASSERT_EQ(extract_document_words(sound.c_str(), &doc), 0);
+    EXPECT_EQ(word_texts(doc), (std::vector<std::string>{"word", "word"}));
+    EXPECT_EQ(doc.page_heights, (std::vector<double>{792, 792}));
+
+    // Pages that do not exist fail the whole document, after good pages
+    // too; a claimed count is never trusted with memory or a negative size.
+    const long long damaged_counts[] = {3, 1000, -1, INT32_MIN, INT32_MAX};
+    for (const long long count : damaged_counts) {
+        const std::string path = fixture_path("count" + std::to_string(count) + ".pdf");
+        std::ofstream(path, std::ios::binary) << two_page_pdf(count);
+        expect_failure_with_one_message(path);
     }
 }
 

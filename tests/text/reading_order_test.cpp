@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -123,6 +124,68 @@ TEST(ReadingOrderTokens, ExchangeSortMatchesThePlainLoop)
         exchange_sort_by_x(line, pieces);
         ASSERT_EQ(line, expected) << "round " << round;
     }
+}
+
+// The exchange loop itself, on plain keys.
+std::vector<int32_t> literal_exchange_order(const std::vector<double>& keys)
+{
+    std::vector<int32_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int32_t>(i);
+    for (size_t i = 0; i < order.size(); ++i)
+        for (size_t j = i + 1; j < order.size(); ++j)
+            if (keys[static_cast<size_t>(order[i])] > keys[static_cast<size_t>(order[j])])
+                std::swap(order[i], order[j]);
+    return order;
+}
+
+TEST(ReadingOrderTokens, LongLinePermutationMatchesThePlainLoop)
+{
+    // Few distinct keys give long runs of ties, whose order is the point;
+    // NaN, infinities and a negative zero stand in for damaged boxes.
+    const double specials[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), -0.0, 0.0};
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        const size_t n = round < 2980 ? random() % 40 : 600 + random() % 1500;
+        const unsigned distinct = 1 + random() % 6;
+        std::vector<double> keys(n);
+        for (double& k : keys)
+            k = random() % 12 == 0 ? specials[random() % 5] : static_cast<double>(random() % distinct);
+        std::vector<int32_t> order;
+        exchange_sort_permutation(keys, order);
+        ASSERT_EQ(order, literal_exchange_order(keys)) << "round " << round;
+        if (n > 512) {  // and through the line sort, which takes this path for long lines
+            std::vector<text_piece> pieces(n);
+            std::vector<int32_t> line(n);
+            for (size_t i = 0; i < n; ++i) {
+                pieces[i].x0 = keys[i];
+                line[i] = static_cast<int32_t>(i);
+            }
+            exchange_sort_by_x(line, pieces);
+            ASSERT_EQ(line, order) << "round " << round;
+        }
+    }
+}
+
+TEST(ReadingOrderTokens, VeryLongLineDoesNotHang)
+{
+    // Every glyph of a page on one line, right to left: the exchange loop
+    // would need 10^10 comparisons here.
+    const size_t n = 200000;
+    std::vector<text_piece> pieces(n);
+    std::vector<int32_t> line(n);
+    for (size_t i = 0; i < n; ++i) {
+        pieces[i].x0 = static_cast<double>((n - i) / 3);  // triples of equal x0
+        line[i] = static_cast<int32_t>(i);
+    }
+    exchange_sort_by_x(line, pieces);
+    for (size_t i = 1; i < n; ++i)
+        ASSERT_LE(pieces[static_cast<size_t>(line[i - 1])].x0, pieces[static_cast<size_t>(line[i])].x0) << i;
+    std::vector<int32_t> seen(line.begin(), line.end());
+    std::sort(seen.begin(), seen.end());
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(seen[i], static_cast<int32_t>(i));
 }
 
 TEST(ReadingOrderTokens, RowsRunAcrossColumns)
