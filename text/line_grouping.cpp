@@ -26,11 +26,6 @@ constexpr double no_height_limit = 1e30;
 // its own height.
 constexpr double min_join_overlap = 0.4;
 
-bool double_less(double a, double b)
-{
-    return compare_doubles(a, b) < 0;
-}
-
 }  // namespace
 
 double line_height_limit(std::span<const rect> items, std::vector<double>& heights)

@@ -46,11 +46,6 @@ constexpr double page_number_top_band = 0.07;
 // ...or below this one.
 constexpr double page_number_bottom_band = 0.93;
 
-bool double_less(double a, double b)
-{
-    return compare_doubles(a, b) < 0;
-}
-
 // The value at index m/2 of the values sorted ascending: the upper of the
 // two middle values for an even count.
 double upper_middle(std::span<double> values)
@@ -107,6 +102,11 @@ int compare_doubles(double a, double b)
         return 1;
     const bool a_nan = std::isnan(a), b_nan = std::isnan(b);
     return static_cast<int>(a_nan) - static_cast<int>(b_nan);
+}
+
+bool double_less(double a, double b)
+{
+    return compare_doubles(a, b) < 0;
 }
 
 int compare_words_by_position(const text_word& a, const text_word& b)

@@ -61,6 +61,7 @@ int is_invisible_char(uint32_t cp);
 // Three-way orderings used by the sorts of both layout phases. NaN sorts
 // after every number, so each is a strict weak order even on damaged boxes.
 int compare_doubles(double a, double b);
+bool double_less(double a, double b);  // compare_doubles(a, b) < 0, for std algorithms
 int compare_words_by_position(const text_word& a, const text_word& b);  // y0, then x0
 int compare_chars_by_x(const text_char& a, const text_char& b);         // x0
 
