@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "compare/change_spans.h"
+#include "tests/support/key_units.h"
 
 namespace plain {
 
@@ -423,15 +424,6 @@ std::vector<std::string> flatten(const std::vector<std::vector<std::string>>& bl
     return out;
 }
 
-std::vector<compare_unit> units_of(const std::vector<std::string>& keys)
-{
-    std::vector<compare_unit> units;
-    units.reserve(keys.size());
-    for (const std::string& k : keys)
-        units.push_back(compare_unit{k, k, {0, 0}, {}, 1});
-    return units;
-}
-
 std::vector<plain::block> plain_blocks(const std::vector<match_block>& blocks)
 {
     std::vector<plain::block> out;
@@ -478,7 +470,7 @@ TEST(FindMatchingBlocks, EqualsThePlainMethodOnDocumentLikeInputs)
             std::swap(old_seq, new_seq);
 
         const std::vector<plain::block> expected = plain::find_matching_blocks(old_seq, new_seq);
-        const std::vector<compare_unit> old_units = units_of(old_seq), new_units = units_of(new_seq);
+        const std::vector<compare_unit> old_units = units_of_keys(old_seq), new_units = units_of_keys(new_seq);
         ASSERT_EQ(plain_blocks(find_matching_blocks(old_units, new_units)), expected)
             << "round " << round << ": " << shape;
         ASSERT_EQ(plain_blocks(find_matching_blocks(old_units, new_units, fingerprints_only)), expected)

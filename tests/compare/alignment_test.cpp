@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compare/change_spans.h"
+#include "tests/support/key_units.h"
 
 // Found by argument lookup from inside the test macros.
 inline bool operator==(const match_block& a, const match_block& b)
@@ -22,23 +23,12 @@ inline std::ostream& operator<<(std::ostream& os, const match_block& b)
 
 namespace {
 
-// One unit per character, keyed by that character.
-std::vector<compare_unit> units_of(const std::string& letters)
-{
-    std::vector<compare_unit> units;
-    for (char c : letters)
-        units.push_back(compare_unit{std::string(1, c), std::string(1, c), {0, 0}, {}, 1});
-    return units;
-}
-
 std::vector<compare_unit> units_of_ids(const std::vector<int>& ids)
 {
-    std::vector<compare_unit> units;
-    for (int id : ids) {
-        const std::string key = "k" + std::to_string(id);
-        units.push_back(compare_unit{key, key, {0, 0}, {}, 1});
-    }
-    return units;
+    std::vector<std::string> keys;
+    for (int id : ids)
+        keys.push_back("k" + std::to_string(id));
+    return units_of_keys(keys);
 }
 
 // The tunings that drive each search method on its own, and the default mix.
@@ -132,6 +122,18 @@ void expect_well_formed(const std::vector<int>& a, const std::vector<int>& b, co
     EXPECT_EQ(s, spans.size());
 }
 
+// Every tuning of the alignment finds exactly the plain decomposition's
+// blocks, and the spans built on them are well formed.
+void expect_plain_decomposition(const std::vector<int>& a, const std::vector<int>& b, int round)
+{
+    const std::vector<match_block> expected = reference_blocks(a, b);
+    const std::vector<compare_unit> old_units = units_of_ids(a), new_units = units_of_ids(b);
+    for (const tuning_case& t : tunings) {
+        ASSERT_EQ(find_matching_blocks(old_units, new_units, t.tuning), expected) << t.name << " round " << round;
+    }
+    expect_well_formed(a, b, expected, compute_change_spans(old_units, new_units));
+}
+
 TEST(FindMatchingBlocks, WorkedExamples)
 {
     struct Case {
@@ -187,12 +189,7 @@ TEST(FindMatchingBlocks, EqualsPlainDecompositionOnRandomSmallSequences)
             for (int& x : b)
                 x = key(rng);
         }
-        const std::vector<match_block> expected = reference_blocks(a, b);
-        const std::vector<compare_unit> old_units = units_of_ids(a), new_units = units_of_ids(b);
-        for (const tuning_case& t : tunings) {
-            ASSERT_EQ(find_matching_blocks(old_units, new_units, t.tuning), expected) << t.name << " round " << round;
-        }
-        expect_well_formed(a, b, expected, compute_change_spans(old_units, new_units));
+        expect_plain_decomposition(a, b, round);
         if (HasFatalFailure())
             return;
     }
@@ -241,12 +238,7 @@ TEST(FindMatchingBlocks, EqualsPlainDecompositionOnEditedCopies)
             if (b.empty())
                 b.push_back(0);
         }
-        const std::vector<match_block> expected = reference_blocks(a, b);
-        const std::vector<compare_unit> old_units = units_of_ids(a), new_units = units_of_ids(b);
-        for (const tuning_case& t : tunings) {
-            ASSERT_EQ(find_matching_blocks(old_units, new_units, t.tuning), expected) << t.name << " round " << round;
-        }
-        expect_well_formed(a, b, expected, compute_change_spans(old_units, new_units));
+        expect_plain_decomposition(a, b, round);
         if (HasFatalFailure())
             return;
     }

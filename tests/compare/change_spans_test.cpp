@@ -5,15 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/support/key_units.h"
 
-std::vector<compare_unit> units_of(const std::string& letters)
-{
-    std::vector<compare_unit> units;
-    for (char c : letters)
-        units.push_back(compare_unit{std::string(1, c), std::string(1, c), {0, 0}, {}, 1});
-    return units;
-}
+namespace {
 
 struct span_values {
     int32_t old_start, old_end, new_start, new_end;
