@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "backend/batch_marking.h"
 #include "compare/compare_documents.h"
 #include "tests/support/backend_process.h"
+#include "tests/support/error_lines.h"
 #include "tests/support/pdf_fixture.h"
 #include "text/mupdf_context.h"
 
@@ -311,10 +311,7 @@ TEST(BatchMarking, FailuresWriteOneErrorLineNoSummaryAndNoOutput) {
         const process_outcome run = run_batch_mode(c.old_path, c.new_path, c.out_path);
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_EQ(run.out, "");
-        int error_lines = 0;
-        std::istringstream lines(run.err);
-        for (std::string line; std::getline(lines, line);) error_lines += line.rfind("ERROR ", 0) == 0;
-        EXPECT_EQ(error_lines, 1) << run.err;
+        EXPECT_EQ(count_error_lines(run.err), 1) << run.err;
         if (c.saving_fails) {
             const std::string message = direct_save_message(c.out_path);
             ASSERT_NE(message, "");

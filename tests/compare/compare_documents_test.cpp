@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/error_lines.h"
 #include "tests/support/pdf_fixture.h"
 
 namespace {
@@ -36,18 +37,6 @@ std::string write_pages(const std::string& name, const std::vector<page_text>& p
 }
 
 double baseline_of_line(int index) { return first_baseline + line_step * index; }
-
-int count_error_lines(const std::string& err) {
-    int count = 0;
-    std::size_t at = 0;
-    while (at < err.size()) {
-        if (err.compare(at, 6, "ERROR ") == 0) ++count;
-        const std::size_t nl = err.find('\n', at);
-        if (nl == std::string::npos) break;
-        at = nl + 1;
-    }
-    return count;
-}
 
 const std::vector<std::string> base_text = {
     "The committee meets on the first Monday of every month",

@@ -6,23 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/error_lines.h"
 #include "tests/support/hand_written_pdf.h"
 #include "tests/support/pdf_fixture.h"
-
-namespace {
-
-int count_error_lines(const std::string& err) {
-    int count = 0;
-    for (std::size_t at = 0; at < err.size();) {
-        if (err.compare(at, 6, "ERROR ") == 0) ++count;
-        const std::size_t nl = err.find('\n', at);
-        if (nl == std::string::npos) break;
-        at = nl + 1;
-    }
-    return count;
-}
-
-}  // namespace
 
 TEST(PageGeometry, SubtractsInSinglePrecisionThenRoundsToThousandths) {
     struct Case {
