@@ -4,29 +4,21 @@
 // One annotation covers one run of a region's NEW boxes on one page (the
 // boxes come page by page, so a run is all of a region's boxes on a page),
 // with one quad per box. Deleted text has nothing to point at in NEW and is
-// only counted. The copy is written to a fresh file beside OUT (beside the
-// file OUT leads to when OUT is a symbolic link) and renamed over it only
-// when the save has completed: a failed save never leaves a truncated OUT
-// behind, and OUT may name NEW itself, which MuPDF keeps reading while it
-// saves. The summary is printed only after OUT is in place,
+// only counted. The copy replaces OUT only once it is complete (see
+// marked_copy_file.cpp), so OUT may even name NEW itself, which MuPDF keeps
+// reading while it saves. The summary is printed only after OUT is in place,
 // so a non-empty stdout always means a complete marked copy exists.
 // O(boxes) MuPDF calls; each group loads and releases its page.
 #include "backend/batch_marking.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
+#include "backend/marked_copy_file.h"
 #include "compare/compare_documents.h"
 #include "text/mupdf_context.h"
 
@@ -80,19 +72,6 @@ bool add_highlight(fz_context* ctx, pdf_document* doc, int number, const fz_quad
     return true;
 }
 
-// A full save of doc to path; false after reporting.
-bool save_pdf(fz_context* ctx, pdf_document* doc, const char* path) {
-    fz_try(ctx) {
-        pdf_write_options options = pdf_default_write_options;
-        pdf_save_document(ctx, doc, path, &options);
-    }
-    fz_catch(ctx) {
-        report_caught(ctx);
-        return false;
-    }
-    return true;
-}
-
 struct pdf_closer {
     fz_context* ctx;
     void operator()(pdf_document* doc) const { pdf_drop_document(ctx, doc); }
@@ -127,68 +106,6 @@ int mark_regions(fz_context* ctx, pdf_document* doc, const compare_result& resul
         }
     }
     return marked;
-}
-
-// The folder part of path including its last '/', or "" for a bare name.
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The mode a plain overwrite of path would leave: the existing file's, or
-// the default for a new file under the process's umask.
-mode_t mode_for(const char* path) {
-    struct stat info;
-    if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// The file a save to path should end up in: for an existing regular file
-// reached through symbolic links, the file they lead to, so that the
-// marked copy goes where the link points and the link stays a link;
-// otherwise path itself.
-std::string save_target(const char* path) {
-    struct stat info;
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return path;
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path, nullptr), &std::free);
-    return resolved ? std::string(resolved.get()) : std::string(path);
-}
-
-}  // namespace
-
-bool is_mupdf_sink(const char* path) {
-    return std::strcmp(path, "/dev/null") == 0 || fz_strcasecmp(path, "nul:") == 0;
-}
-
-namespace {
-
-// Saves doc to a fresh file beside OUT's target, then renames it over the
-// target. On any failure reports it, removes the fresh file and leaves the
-// target as it was. Where no fresh file can be made beside it (a missing or
-// read-only folder) MuPDF is left to save to OUT itself, which then fails
-// with its own message in the usual cases. Names that MuPDF treats as a
-// sink go to MuPDF unchanged: a rename over /dev/null would replace the
-// device itself.
-bool save_beside_and_replace(fz_context* ctx, pdf_document* doc, const char* out_path) {
-    if (is_mupdf_sink(out_path)) return save_pdf(ctx, doc, out_path);
-    const std::string target = save_target(out_path);
-    std::string temp = folder_of(target) + ".olvarix-XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return save_pdf(ctx, doc, out_path);
-    fchmod(fd, mode_for(target.c_str()));
-    close(fd);
-    if (!save_pdf(ctx, doc, temp.c_str())) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::fprintf(stderr, "ERROR cannot write %s: %s\n", out_path, std::strerror(errno));
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 void write_summary_line(const char* line) {
@@ -231,7 +148,7 @@ int run_batch(const char* old_path, const char* new_path, const char* out_path) 
     if (!doc) return 2;
     const int marked = mark_regions(ctx.get(), doc.get(), *result);
     if (marked < 0) return 2;
-    if (!save_beside_and_replace(ctx.get(), doc.get(), out_path)) return 2;
+    if (!save_marked_copy(ctx.get(), doc.get(), out_path)) return 2;
     write_summary(marked, out_path, *result);
     return 0;
 }

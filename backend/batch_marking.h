@@ -5,7 +5,3 @@
 // Returns the exit code: 0 on success, 2 on any failure.
 int run_batch(const char* old_path, const char* new_path, const char* out_path);
 
-// True for the output names MuPDF itself turns into a sink that keeps
-// nothing ("/dev/null", "nul:" in any case); these are saved by MuPDF as
-// named, never replaced by a renamed file.
-bool is_mupdf_sink(const char* path);

@@ -10,6 +10,9 @@
 // line on stderr, written by the failing stage or here; no partial result
 // ever leaves this file. Each document is opened twice, once by extraction
 // and once for its page sizes, each time in a context of the stage's own.
+// The two reads must agree on the page count: a file replaced in between,
+// or a MuPDF that quietly answered 0 pages under memory pressure, would
+// otherwise give regions on pages the result says do not exist.
 #include "compare/compare_documents.h"
 
 #include <cstdio>
@@ -32,6 +35,8 @@ void release(T& owner) {
 struct unit_lists {
     std::vector<compare_unit> old_units;
     std::vector<compare_unit> new_units;
+    int32_t old_page_count = 0;  // pages the text was extracted from
+    int32_t new_page_count = 0;
 };
 
 // Both documents as comparison units, or nothing after the message.
@@ -46,6 +51,9 @@ bool build_units(const char* old_path, const char* new_path, unit_lists* out) {
         std::fprintf(stderr, "ERROR No extractable text found in one of the PDFs.\n");
         return false;
     }
+
+    out->old_page_count = old_doc.page_count;
+    out->new_page_count = new_doc.page_count;
 
     std::vector<vocabulary_entry> vocabulary = build_vocabulary(old_doc, new_doc);
     std::vector<text_token> old_tokens = build_reading_order_tokens(old_doc, vocabulary);
@@ -77,6 +85,13 @@ int32_t count_boxes(const std::vector<change_region>& regions) {
 
 }  // namespace
 
+bool page_sizes_match_text(const char* path, int32_t text_pages, const std::vector<page_geometry>& pages) {
+    if (pages.size() == static_cast<size_t>(text_pages)) return true;
+    std::fprintf(stderr, "ERROR %s: %d pages of text but %zu page sizes\n", path, text_pages,
+                 pages.size());
+    return false;
+}
+
 std::unique_ptr<compare_result> compare_documents(const char* old_path, const char* new_path) {
     unit_lists units;
     if (!build_units(old_path, new_path, &units)) return nullptr;
@@ -85,9 +100,11 @@ std::unique_ptr<compare_result> compare_documents(const char* old_path, const ch
     const int32_t box_total = count_boxes(regions);
 
     std::optional<std::vector<page_geometry>> old_pages = read_page_geometry(old_path);
-    if (!old_pages) return nullptr;
+    if (!old_pages || !page_sizes_match_text(old_path, units.old_page_count, *old_pages))
+        return nullptr;
     std::optional<std::vector<page_geometry>> new_pages = read_page_geometry(new_path);
-    if (!new_pages) return nullptr;
+    if (!new_pages || !page_sizes_match_text(new_path, units.new_page_count, *new_pages))
+        return nullptr;
 
     auto result = std::make_unique<compare_result>();  // value-initialised: names all zero
     copy_base_name(result->old_name, old_path);

@@ -22,5 +22,10 @@ struct compare_result {
 // The result, or null after exactly one "ERROR ..." line on stderr.
 std::unique_ptr<compare_result> compare_documents(const char* old_path, const char* new_path);
 
+// True when pages, a document's page sizes, has one entry for each of the
+// text_pages pages its text was extracted from; otherwise writes one
+// "ERROR <path>: ..." line and returns false.
+bool page_sizes_match_text(const char* path, int32_t text_pages, const std::vector<page_geometry>& pages);
+
 // Releases a result and everything it owns; null is ignored.
 void free_compare_result(std::unique_ptr<compare_result> result);

@@ -9,7 +9,7 @@
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
-#include "backend/batch_marking.h"
+#include "backend/marked_copy_file.h"
 #include "compare/compare_documents.h"
 #include "tests/support/backend_process.h"
 #include "tests/support/error_lines.h"
@@ -294,17 +294,21 @@ TEST(BatchMarking, FailuresWriteOneErrorLineNoSummaryAndNoOutput) {
     const fs::path folder = fresh_folder("fail-out");
     const fs::path occupied = folder / "is-a-folder.pdf";
     fs::create_directories(occupied);
+    const std::string no_folder = (folder / "none" / "c.pdf").string();
     struct Case {
         const char* name;
         std::string old_path, new_path, out_path;
         bool saving_fails;  // the line carries MuPDF's own message for a save to OUT
+        std::string line;   // else this exact line, when given
     } cases[] = {
-        {"new not a pdf", old_path, xhtml, (folder / "a.pdf").string(), false},
-        {"old missing", (folder / "missing.pdf").string(), new_path, (folder / "b.pdf").string(), false},
-        {"out in a missing folder", old_path, new_path, (folder / "none" / "c.pdf").string(), true},
-        {"out is a folder", old_path, new_path, occupied.string(), false},
+        {"new not a pdf", old_path, xhtml, (folder / "a.pdf").string(), false, ""},
+        {"old missing", (folder / "missing.pdf").string(), new_path, (folder / "b.pdf").string(), false, ""},
+        {"out in a missing folder", old_path, new_path, no_folder, false,
+         "ERROR cannot write " + no_folder + ": No such file or directory\n"},
+        {"out is a folder", old_path, new_path, occupied.string(), false,
+         "ERROR cannot write " + occupied.string() + ": Is a directory\n"},
         // A name MuPDF turns into a sink, where a full save cannot work.
-        {"out is the null sink", old_path, new_path, "nul:", true},
+        {"out is the null sink", old_path, new_path, "nul:", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,6 +320,9 @@ TEST(BatchMarking, FailuresWriteOneErrorLineNoSummaryAndNoOutput) {
             const std::string message = direct_save_message(c.out_path);
             ASSERT_NE(message, "");
             EXPECT_NE(run.err.find("ERROR " + message + "\n"), std::string::npos) << run.err;
+        }
+        if (!c.line.empty()) {
+            EXPECT_EQ(run.err, c.line);
         }
         EXPECT_EQ(fs::exists(c.out_path), c.out_path == occupied.string());
         // Nothing new beside OUT: no result, no temporary file.

@@ -214,3 +214,28 @@ TEST(CompareDocuments, FailuresGiveNothingAndExactlyOneErrorLine) {
         }
     }
 }
+
+TEST(CompareDocuments, PageSizesMustCoverExactlyThePagesOfTheText) {
+    // MuPDF can swallow an allocation failure while counting pages and
+    // answer 0: regions on pages 0..8 must then not go out with no pages.
+    const std::vector<page_geometry> three(3, page_geometry{0, 0, 612, 792});
+    struct Case {
+        const char* name;
+        int32_t text_pages;
+        std::vector<page_geometry> pages;
+        std::string err;
+    } cases[] = {
+        {"agree", 3, three, ""},
+        {"both empty", 0, {}, ""},
+        {"sizes missing", 9, {}, "ERROR dir/new.pdf: 9 pages of text but 0 page sizes\n"},
+        {"sizes short", 4, three, "ERROR dir/new.pdf: 4 pages of text but 3 page sizes\n"},
+        {"sizes long", 2, three, "ERROR dir/new.pdf: 2 pages of text but 3 page sizes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        const bool match = page_sizes_match_text("dir/new.pdf", c.text_pages, c.pages);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+        EXPECT_EQ(match, c.err.empty());
+    }
+}
