@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -468,4 +472,149 @@ TEST(BatchMarking, HighlightsOnARotatedPageCoverTheExtractedBoxes) {
         }
     }
     EXPECT_EQ(next, marked_boxes.size());
+}
+
+namespace {
+
+enum class out_kind { file, none, link_to_folder, dangling_link };
+
+// A copy of the program that any user may run, for the rows that run as
+// an ordinary user: the build folder may sit where only root can reach.
+std::string program_for_everyone() {
+    static const std::string copy = [] {
+        const fs::path folder = fresh_folder("program");
+        fs::permissions(folder, fs::perms(0755));
+        const fs::path program = folder / "olvarix-backend";
+        fs::copy_file(OLVARIX_BACKEND_PATH, program);
+        fs::permissions(program, fs::perms(0755));
+        return program.string();
+    }();
+    return copy;
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+std::string bytes_of(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Names beginning with ".olvarix-": temporary copies left behind.
+std::vector<std::string> leftovers(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : folder_entries(folder))
+        if (name.rfind(".olvarix-", 0) == 0) names.push_back(name);
+    return names;
+}
+
+}  // namespace
+
+TEST(BatchMarking, OutIsReplacedWholeWithItsModeOrRefusedAndLeftExactlyAsItWas) {
+    const std::string old_path = write_lines("out-old.pdf", {body});
+    std::vector<std::string> lines = body;
+    lines.insert(lines.begin() + 2, "Parking is free for all visitors on weekends.");
+    const std::string new_path = write_lines("out-new.pdf", {lines});
+    const bool root = geteuid() == 0;
+    const std::string earlier = "an earlier result";
+    struct Case {
+        const char* name;
+        out_kind kind;
+        mode_t mode;        // of an existing OUT file
+        const char* shell;  // set-up of the child before the program starts
+        bool as_user;       // run as an ordinary user
+        mode_t result_mode; // of OUT after a successful run; 0: the run fails
+        const char* reason; // of the failure line
+    } cases[] = {
+        {"private file", out_kind::file, 0600, "umask 022", false, 0600, ""},
+        {"group-readable file", out_kind::file, 0640, "umask 022", false, 0640, ""},
+        {"group-writable file", out_kind::file, 0664, "umask 077", false, 0664, ""},
+        {"new file, umask 022", out_kind::none, 0, "umask 022", false, 0644, ""},
+        {"new file, umask 077", out_kind::none, 0, "umask 077", false, 0600, ""},
+        // Only one descriptor is free: NEW holds it during the save, so no
+        // fresh file can be made beside OUT.
+        {"no descriptor left", out_kind::file, 0640, "exec 3>&-; ulimit -n 4", false, 0, "Too many open files"},
+        {"link to a folder", out_kind::link_to_folder, 0, "", false, 0, "Is a directory"},
+        {"dangling link", out_kind::dangling_link, 0, "", false, 0, "symbolic link to a missing file"},
+        {"read-only file", out_kind::file, 0444, "", true, 0, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = fresh_folder("out-case");
+        fs::permissions(folder, fs::perms(0777));  // writable by the ordinary user too
+        const fs::path out = folder / "out.pdf";
+        const fs::path elsewhere = fresh_folder("out-elsewhere");
+        switch (c.kind) {
+        case out_kind::file:
+            std::ofstream(out) << earlier;
+            fs::permissions(out, fs::perms(c.mode));
+            break;
+        case out_kind::none:
+            break;
+        case out_kind::link_to_folder:
+            fs::create_symlink(elsewhere, out);
+            break;
+        case out_kind::dangling_link:
+            fs::create_symlink(elsewhere / "missing.pdf", out);
+            break;
+        }
+
+        std::vector<std::string> args = {"-c", std::string(c.shell) + "\nexec \"$@\"", "sh"};
+        if (c.as_user) {
+            if (root) {
+                if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "cannot run as an ordinary user";
+                args.insert(args.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                         "--clear-groups", program_for_everyone()});
+            } else {
+                args.push_back(OLVARIX_BACKEND_PATH);
+            }
+        } else {
+            args.push_back(OLVARIX_BACKEND_PATH);
+        }
+        args.insert(args.end(), {old_path, new_path, out.string()});
+        const process_outcome run = run_backend("/bin/sh", args);
+
+        if (c.result_mode != 0) {
+            EXPECT_EQ(run.exit_code, 0) << run.err;
+            EXPECT_EQ(run.out, summary(1, out.string(), 1, 0, 1, 0));
+            EXPECT_EQ(run.err, "");
+            EXPECT_FALSE(fs::is_symlink(out));
+            EXPECT_EQ(mode_of(out), c.result_mode);
+            const marked_copy copy = read_marked_copy(out.string());
+            ASSERT_TRUE(copy.opened);
+            ASSERT_EQ(copy.annotations.size(), 1u);
+            EXPECT_EQ(copy.annotations[0].contents, "Added");
+        } else {
+            EXPECT_EQ(run.exit_code, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(count_error_lines(run.err), 1) << run.err;
+            std::error_code ignored;  // a replaced link must fail the check, not the test
+            const std::string line =
+                "ERROR cannot write " + out.string() + ": " + c.reason + "\n";
+            EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+            switch (c.kind) {
+            case out_kind::file:
+                EXPECT_FALSE(fs::is_symlink(out));
+                EXPECT_EQ(bytes_of(out), earlier);
+                EXPECT_EQ(mode_of(out), c.mode);
+                break;
+            case out_kind::none:
+                EXPECT_FALSE(fs::exists(out));
+                break;
+            case out_kind::link_to_folder:
+                EXPECT_TRUE(fs::is_symlink(out));
+                EXPECT_EQ(fs::read_symlink(out, ignored), elsewhere);
+                EXPECT_TRUE(folder_entries(elsewhere).empty());
+                break;
+            case out_kind::dangling_link:
+                EXPECT_TRUE(fs::is_symlink(out));
+                EXPECT_FALSE(fs::exists(elsewhere / "missing.pdf"));
+                break;
+            }
+        }
+        EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+        EXPECT_EQ(leftovers(elsewhere), std::vector<std::string>{});
+    }
 }
