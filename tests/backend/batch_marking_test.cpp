@@ -519,6 +519,7 @@ TEST(BatchMarking, OutIsReplacedWholeWithItsModeOrRefusedAndLeftExactlyAsItWas) 
     const std::string new_path = write_lines("out-new.pdf", {lines});
     const bool root = geteuid() == 0;
     const std::string earlier = "an earlier result";
+    std::string skipped;  // a row that cannot run here
     struct Case {
         const char* name;
         out_kind kind;
@@ -564,7 +565,10 @@ TEST(BatchMarking, OutIsReplacedWholeWithItsModeOrRefusedAndLeftExactlyAsItWas) 
         std::vector<std::string> args = {"-c", std::string(c.shell) + "\nexec \"$@\"", "sh"};
         if (c.as_user) {
             if (root) {
-                if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "cannot run as an ordinary user";
+                if (!fs::exists("/usr/bin/setpriv")) {
+                    skipped = c.name;
+                    continue;
+                }
                 args.insert(args.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                          "--clear-groups", program_for_everyone()});
             } else {
@@ -617,4 +621,5 @@ TEST(BatchMarking, OutIsReplacedWholeWithItsModeOrRefusedAndLeftExactlyAsItWas) 
         EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
         EXPECT_EQ(leftovers(elsewhere), std::vector<std::string>{});
     }
+    if (!skipped.empty()) GTEST_SKIP() << skipped << ": setpriv is missing, cannot run as an ordinary user";
 }
