@@ -517,6 +517,10 @@ TEST(BatchMarking, OutIsReplacedWholeWithItsModeOrRefusedAndLeftExactlyAsItWas) 
     std::vector<std::string> lines = body;
     lines.insert(lines.begin() + 2, "Parking is free for all visitors on weekends.");
     const std::string new_path = write_lines("out-new.pdf", {lines});
+    // Whatever the umask, the ordinary user must reach both documents.
+    fs::permissions(fs::path(old_path).parent_path(), fs::perms(0755));
+    fs::permissions(old_path, fs::perms(0644));
+    fs::permissions(new_path, fs::perms(0644));
     const bool root = geteuid() == 0;
     const std::string earlier = "an earlier result";
     std::string skipped;  // a row that cannot run here
