@@ -10,7 +10,20 @@
 // behind, and OUT may name NEW itself, which MuPDF keeps reading while it
 // saves. The summary is printed only after OUT is in place,
 // so a non-empty stdout always means a complete marked copy exists.
-// O(boxes) MuPDF calls; each group loads and releases its page.
+//
+// Marking is linear in the highlights of a page; two MuPDF costs shape it.
+// Loading a page walks every annotation already on it, so a page is loaded
+// once for all of its highlights, not once per highlight. And MuPDF makes
+// appearance streams only in pdf_update_annot, which goes over every
+// annotation on every loaded page, whichever one it is given; so it runs
+// once per page, after the page's last highlight, and only that page is
+// loaded then. Highlights come page by page (the boxes of a region in page
+// order, regions in reading order), so one page is held at a time: it is
+// finished and released when a highlight for another page comes. Should a
+// page come back, it is loaded again, which costs time but changes
+// nothing. Highlights are made one by one in region and run order, which is
+// their order on each page. Cost: O(boxes) MuPDF calls, plus one load of
+// each marked page, which walks the annotations NEW already has there.
 #include "backend/batch_marking.h"
 
 #include <cerrno>
@@ -51,14 +64,24 @@ pdf_document* open_pdf(fz_context* ctx, const char* path) {
     return doc;
 }
 
-// Adds one highlight with the given quads to page `number`; false after
-// reporting. The page and the annotation reference are released either way.
-bool add_highlight(fz_context* ctx, pdf_document* doc, int number, const fz_quad* quads, int count,
-                   const float* colour, const char* contents) {
+// Page `number` of doc, or null after reporting. Caller owns it.
+pdf_page* load_page(fz_context* ctx, pdf_document* doc, int number) {
     pdf_page* volatile page = nullptr;
+    fz_try(ctx) { page = pdf_load_page(ctx, doc, number); }
+    fz_catch(ctx) {
+        report_caught(ctx);
+        return nullptr;
+    }
+    return page;
+}
+
+// Adds one highlight with the given quads to page, without its appearance
+// stream (see make_appearances); false after reporting. The annotation
+// reference is released either way; the page stays loaded.
+bool add_highlight(fz_context* ctx, pdf_page* page, const fz_quad* quads, int count,
+                   const float* colour, const char* contents) {
     pdf_annot* volatile annot = nullptr;
     fz_try(ctx) {
-        page = pdf_load_page(ctx, doc, number);
         annot = pdf_create_annot(ctx, page, PDF_ANNOT_HIGHLIGHT);
         // Quads are in page space (crop box corner at 0, 0, y down), the
         // space of the region boxes; MuPDF maps them into PDF space.
@@ -67,11 +90,22 @@ bool add_highlight(fz_context* ctx, pdf_document* doc, int number, const fz_quad
         pdf_set_annot_opacity(ctx, annot, highlight_opacity);
         pdf_set_annot_author(ctx, annot, annotation_author);
         pdf_set_annot_contents(ctx, annot, contents);
-        pdf_update_annot(ctx, annot);
     }
-    fz_always(ctx) {
-        pdf_drop_annot(ctx, annot);
-        fz_drop_page(ctx, page ? &page->super : nullptr);
+    fz_always(ctx) { pdf_drop_annot(ctx, annot); }
+    fz_catch(ctx) {
+        report_caught(ctx);
+        return false;
+    }
+    return true;
+}
+
+// Makes the appearance stream, and with it the rectangle, of every
+// annotation on the loaded pages of page's document that lacks an
+// up-to-date one; false after reporting.
+bool make_appearances(fz_context* ctx, pdf_page* page) {
+    fz_try(ctx) {
+        // pdf_update_annot goes over all of them, whichever one it is given.
+        if (pdf_annot* any = pdf_first_annot(ctx, page)) pdf_update_annot(ctx, any);
     }
     fz_catch(ctx) {
         report_caught(ctx);
@@ -79,6 +113,45 @@ bool add_highlight(fz_context* ctx, pdf_document* doc, int number, const fz_quad
     }
     return true;
 }
+
+// The one page of NEW being marked: loaded when its first highlight comes,
+// finished when a highlight for another page comes or the marking ends.
+class page_being_marked {
+public:
+    page_being_marked(fz_context* ctx, pdf_document* doc) : ctx_(ctx), doc_(doc) {}
+    ~page_being_marked() { release(); }
+    page_being_marked(const page_being_marked&) = delete;
+    page_being_marked& operator=(const page_being_marked&) = delete;
+
+    // Page `number`, after finishing the page held before if it is another
+    // one; null after reporting. Borrowed: valid until the next call.
+    pdf_page* get(int number) {
+        if (page_ && number_ == number) return page_;
+        if (!finish()) return nullptr;
+        page_ = load_page(ctx_, doc_, number);
+        number_ = number;
+        return page_;
+    }
+
+    // Makes the appearances of the held page's highlights and releases the
+    // page; false after reporting. The page is released either way.
+    bool finish() {
+        const bool made = !page_ || make_appearances(ctx_, page_);
+        release();
+        return made;
+    }
+
+private:
+    void release() {
+        fz_drop_page(ctx_, page_ ? &page_->super : nullptr);
+        page_ = nullptr;
+    }
+
+    fz_context* ctx_;
+    pdf_document* doc_;
+    pdf_page* page_ = nullptr;
+    int number_ = -1;
+};
 
 // A full save of doc to path; false after reporting.
 bool save_pdf(fz_context* ctx, pdf_document* doc, const char* path) {
@@ -105,9 +178,10 @@ fz_quad box_quad(const region_box& box) {
 }
 
 // Highlights NEW's side of every insert and change; the number of
-// annotations made, or -1 after reporting.
+// annotations made, or -1 after reporting. No page stays loaded.
 int mark_regions(fz_context* ctx, pdf_document* doc, const compare_result& result) {
     const int page_count = static_cast<int>(result.new_pages.size());
+    page_being_marked current(ctx, doc);
     int marked = 0;
     std::vector<fz_quad> quads;
     for (const change_region& region : result.regions) {
@@ -120,13 +194,15 @@ int mark_regions(fz_context* ctx, pdf_document* doc, const compare_result& resul
             for (end = start; end < boxes.size() && boxes[end].page == page; ++end)
                 quads.push_back(box_quad(boxes[end]));
             if (page < 0 || page >= page_count) continue;
-            if (!add_highlight(ctx, doc, page, quads.data(), static_cast<int>(quads.size()),
+            pdf_page* const loaded = current.get(page);
+            if (!loaded ||
+                !add_highlight(ctx, loaded, quads.data(), static_cast<int>(quads.size()),
                                added ? added_colour : changed_colour, added ? "Added" : "Changed"))
                 return -1;
             ++marked;
         }
     }
-    return marked;
+    return current.finish() ? marked : -1;
 }
 
 // The folder part of path including its last '/', or "" for a bare name.
