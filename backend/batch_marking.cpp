@@ -12,18 +12,18 @@
 // so a non-empty stdout always means a complete marked copy exists.
 //
 // Marking is linear in the highlights of a page; two MuPDF costs shape it.
-// Loading a page walks every annotation already on it, so a page is loaded
-// once for all of its highlights, not once per highlight. And MuPDF makes
-// appearance streams only in pdf_update_annot, which goes over every
-// annotation on every loaded page, whichever one it is given; so it runs
-// once per page, after the page's last highlight, and only that page is
-// loaded then. Highlights come page by page (the boxes of a region in page
-// order, regions in reading order), so one page is held at a time: it is
-// finished and released when a highlight for another page comes. Should a
-// page come back, it is loaded again, which costs time but changes
-// nothing. Highlights are made one by one in region and run order, which is
-// their order on each page. Cost: O(boxes) MuPDF calls, plus one load of
-// each marked page, which walks the annotations NEW already has there.
+// Loading a page walks every annotation already on it, so a page stays
+// loaded while its highlights come one after another, instead of being
+// loaded again for each. And pdf_update_annot, which makes a highlight's
+// appearance stream, goes over every annotation of every loaded page; once
+// the earlier highlights are up to date that walk is narrowed to the new one
+// (see add_highlight). Highlights are made, with their appearances, one by
+// one in region and run order, exactly as a load per highlight would make
+// them, so the saved file is the same object for object. One page is held
+// at a time and released when a highlight for another page comes; a page
+// that comes back is loaded again. Cost: O(boxes) MuPDF calls, plus one
+// load of each run of highlights on a page, which walks the annotations
+// already there.
 #include "backend/batch_marking.h"
 
 #include <cerrno>
@@ -75,12 +75,21 @@ pdf_page* load_page(fz_context* ctx, pdf_document* doc, int number) {
     return page;
 }
 
-// Adds one highlight with the given quads to page, without its appearance
-// stream (see make_appearances); false after reporting. The annotation
-// reference is released either way; the page stays loaded.
-bool add_highlight(fz_context* ctx, pdf_page* page, const fz_quad* quads, int count,
-                   const float* colour, const char* contents) {
+// Adds one highlight with the given quads to page and makes its appearance
+// stream; false after reporting. The annotation reference is released
+// either way; the page stays loaded.
+//
+// pdf_update_annot brings every annotation of the loaded pages up to date,
+// whichever one it is given. Right after a page is loaded (first_on_page)
+// it must see them all, as NEW's own may need new appearances; after that
+// every earlier highlight of the page is already up to date, so the walk is
+// narrowed to the new one, which is the tail of the page's list. The file
+// comes out the same, object for object, without the quadratic walk.
+bool add_highlight(fz_context* ctx, pdf_page* page, bool first_on_page, const fz_quad* quads,
+                   int count, const float* colour, const char* contents) {
     pdf_annot* volatile annot = nullptr;
+    pdf_annot* volatile whole_list = nullptr;
+    volatile bool narrowed = false;
     fz_try(ctx) {
         annot = pdf_create_annot(ctx, page, PDF_ANNOT_HIGHLIGHT);
         // Quads are in page space (crop box corner at 0, 0, y down), the
@@ -90,22 +99,16 @@ bool add_highlight(fz_context* ctx, pdf_page* page, const fz_quad* quads, int co
         pdf_set_annot_opacity(ctx, annot, highlight_opacity);
         pdf_set_annot_author(ctx, annot, annotation_author);
         pdf_set_annot_contents(ctx, annot, contents);
+        if (!first_on_page && pdf_next_annot(ctx, annot) == nullptr) {
+            whole_list = page->annots;
+            page->annots = annot;
+            narrowed = true;
+        }
+        pdf_update_annot(ctx, annot);
     }
-    fz_always(ctx) { pdf_drop_annot(ctx, annot); }
-    fz_catch(ctx) {
-        report_caught(ctx);
-        return false;
-    }
-    return true;
-}
-
-// Makes the appearance stream, and with it the rectangle, of every
-// annotation on the loaded pages of page's document that lacks an
-// up-to-date one; false after reporting.
-bool make_appearances(fz_context* ctx, pdf_page* page) {
-    fz_try(ctx) {
-        // pdf_update_annot goes over all of them, whichever one it is given.
-        if (pdf_annot* any = pdf_first_annot(ctx, page)) pdf_update_annot(ctx, any);
+    fz_always(ctx) {
+        if (narrowed) page->annots = whole_list;
+        pdf_drop_annot(ctx, annot);
     }
     fz_catch(ctx) {
         report_caught(ctx);
@@ -115,7 +118,7 @@ bool make_appearances(fz_context* ctx, pdf_page* page) {
 }
 
 // The one page of NEW being marked: loaded when its first highlight comes,
-// finished when a highlight for another page comes or the marking ends.
+// released when a highlight for another page comes or the marking ends.
 class page_being_marked {
 public:
     page_being_marked(fz_context* ctx, pdf_document* doc) : ctx_(ctx), doc_(doc) {}
@@ -123,34 +126,34 @@ public:
     page_being_marked(const page_being_marked&) = delete;
     page_being_marked& operator=(const page_being_marked&) = delete;
 
-    // Page `number`, after finishing the page held before if it is another
+    // Page `number`, after releasing the page held before if it is another
     // one; null after reporting. Borrowed: valid until the next call.
     pdf_page* get(int number) {
-        if (page_ && number_ == number) return page_;
-        if (!finish()) return nullptr;
+        if (page_ && number_ == number) {
+            fresh_ = false;
+            return page_;
+        }
+        release();
         page_ = load_page(ctx_, doc_, number);
         number_ = number;
+        fresh_ = true;
         return page_;
     }
+    // True while the page returned last has had no highlight added since it
+    // was loaded.
+    bool fresh() const { return fresh_; }
 
-    // Makes the appearances of the held page's highlights and releases the
-    // page; false after reporting. The page is released either way.
-    bool finish() {
-        const bool made = !page_ || make_appearances(ctx_, page_);
-        release();
-        return made;
-    }
-
-private:
     void release() {
         fz_drop_page(ctx_, page_ ? &page_->super : nullptr);
         page_ = nullptr;
     }
 
+private:
     fz_context* ctx_;
     pdf_document* doc_;
     pdf_page* page_ = nullptr;
     int number_ = -1;
+    bool fresh_ = false;
 };
 
 // A full save of doc to path; false after reporting.
@@ -196,13 +199,14 @@ int mark_regions(fz_context* ctx, pdf_document* doc, const compare_result& resul
             if (page < 0 || page >= page_count) continue;
             pdf_page* const loaded = current.get(page);
             if (!loaded ||
-                !add_highlight(ctx, loaded, quads.data(), static_cast<int>(quads.size()),
+                !add_highlight(ctx, loaded, current.fresh(), quads.data(), static_cast<int>(quads.size()),
                                added ? added_colour : changed_colour, added ? "Added" : "Changed"))
                 return -1;
             ++marked;
         }
     }
-    return current.finish() ? marked : -1;
+    current.release();
+    return marked;
 }
 
 // The folder part of path including its last '/', or "" for a bare name.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <mupdf/fitz.h>
@@ -154,26 +155,30 @@ std::string direct_save_message(const std::string& path) {
 
 }  // namespace
 
-// Annotations of the saved file that carry an appearance stream, counted
-// from the page objects themselves: loading a page would make the missing
-// ones in memory and hide their absence.
-int saved_appearances(const std::string& path) {
+// Object numbers of every annotation of the saved file and of its
+// appearance stream (0 for none), page by page, read from the page objects
+// themselves: loading a page would make missing appearances in memory and
+// hide their absence. Empty when the file cannot be read.
+std::vector<std::pair<int, int>> saved_appearances(const std::string& path) {
     context_ptr owner(new_silent_context());
     fz_context* const ctx = owner.get();
     pdf_document* volatile doc = nullptr;
-    volatile int with_appearance = 0;
+    std::vector<std::pair<int, int>> numbers;
     fz_try(ctx) {
         doc = pdf_open_document(ctx, path.c_str());
         for (int i = 0; i < pdf_count_pages(ctx, doc); ++i) {
             pdf_obj* annots = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, doc, i), PDF_NAME(Annots));
-            for (int k = 0; k < pdf_array_len(ctx, annots); ++k)
-                if (pdf_is_stream(ctx, pdf_dict_getp(ctx, pdf_array_get(ctx, annots, k), "AP/N")))
-                    with_appearance = with_appearance + 1;
+            for (int k = 0; k < pdf_array_len(ctx, annots); ++k) {
+                pdf_obj* annot = pdf_array_get(ctx, annots, k);
+                pdf_obj* appearance = pdf_dict_getp(ctx, annot, "AP/N");
+                numbers.emplace_back(pdf_to_num(ctx, annot),
+                                     pdf_is_stream(ctx, appearance) ? pdf_to_num(ctx, appearance) : 0);
+            }
         }
     }
     fz_always(ctx) { pdf_drop_document(ctx, doc); }
-    fz_catch(ctx) { with_appearance = -1; }
-    return with_appearance;
+    fz_catch(ctx) { numbers.clear(); }
+    return numbers;
 }
 
 TEST(BatchMarking, NoRegionsGivesAnUnmarkedCopyAndAZeroSummary) {
@@ -305,9 +310,18 @@ TEST(BatchMarking, RegionsSharingTwoPagesKeepTheirOrderOnEachPageAndAllGetAppear
             EXPECT_NEAR(a.quads[q].lr.y, expected[i].boxes[q].y1, 0.01);
         }
     }
-    // Every highlight is saved with its appearance, not only the last one
-    // of each page or of the document.
-    EXPECT_EQ(saved_appearances(out), 5);
+    // Every highlight is saved with its appearance, made right after the
+    // highlight itself and before the next one (here page order is the order
+    // they were made in), as when each highlight loads its page afresh.
+    const std::vector<std::pair<int, int>> numbers = saved_appearances(out);
+    ASSERT_EQ(numbers.size(), 5u);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        SCOPED_TRACE("highlight " + std::to_string(i));
+        EXPECT_GT(numbers[i].second, numbers[i].first);
+        if (i + 1 < numbers.size()) {
+            EXPECT_LT(numbers[i].second, numbers[i + 1].first);
+        }
+    }
 }
 
 TEST(BatchMarking, AnInsertOverThreeLinesGetsOneGreenAnnotationWithThreeQuadsInCornerOrder) {
