@@ -8,7 +8,20 @@
 // marked_copy_file.cpp), so OUT may even name NEW itself, which MuPDF keeps
 // reading while it saves. The summary is printed only after OUT is in place,
 // so a non-empty stdout always means a complete marked copy exists.
-// O(boxes) MuPDF calls; each group loads and releases its page.
+//
+// Marking is linear in the highlights of a page; two MuPDF costs shape it.
+// Loading a page walks every annotation already on it, so a page stays
+// loaded while its highlights come one after another, instead of being
+// loaded again for each. And pdf_update_annot, which makes a highlight's
+// appearance stream, goes over every annotation of every loaded page; once
+// the earlier highlights are up to date that walk is narrowed to the new one
+// (see add_highlight). Highlights are made, with their appearances, one by
+// one in region and run order, exactly as a load per highlight would make
+// them, so the saved file is the same object for object. One page is held
+// at a time and released when a highlight for another page comes; a page
+// that comes back is loaded again. Cost: O(boxes) MuPDF calls, plus one
+// load of each run of highlights on a page, which walks the annotations
+// already there.
 #include "backend/batch_marking.h"
 
 #include <cstdio>
@@ -43,14 +56,33 @@ pdf_document* open_pdf(fz_context* ctx, const char* path) {
     return doc;
 }
 
-// Adds one highlight with the given quads to page `number`; false after
-// reporting. The page and the annotation reference are released either way.
-bool add_highlight(fz_context* ctx, pdf_document* doc, int number, const fz_quad* quads, int count,
-                   const float* colour, const char* contents) {
+// Page `number` of doc, or null after reporting. Caller owns it.
+pdf_page* load_page(fz_context* ctx, pdf_document* doc, int number) {
     pdf_page* volatile page = nullptr;
+    fz_try(ctx) { page = pdf_load_page(ctx, doc, number); }
+    fz_catch(ctx) {
+        report_caught(ctx);
+        return nullptr;
+    }
+    return page;
+}
+
+// Adds one highlight with the given quads to page and makes its appearance
+// stream; false after reporting. The annotation reference is released
+// either way; the page stays loaded.
+//
+// pdf_update_annot brings every annotation of the loaded pages up to date,
+// whichever one it is given. Right after a page is loaded (first_on_page)
+// it must see them all, as NEW's own may need new appearances; after that
+// every earlier highlight of the page is already up to date, so the walk is
+// narrowed to the new one, which is the tail of the page's list. The file
+// comes out the same, object for object, without the quadratic walk.
+bool add_highlight(fz_context* ctx, pdf_page* page, bool first_on_page, const fz_quad* quads,
+                   int count, const float* colour, const char* contents) {
     pdf_annot* volatile annot = nullptr;
+    pdf_annot* volatile whole_list = nullptr;
+    volatile bool narrowed = false;
     fz_try(ctx) {
-        page = pdf_load_page(ctx, doc, number);
         annot = pdf_create_annot(ctx, page, PDF_ANNOT_HIGHLIGHT);
         // Quads are in page space (crop box corner at 0, 0, y down), the
         // space of the region boxes; MuPDF maps them into PDF space.
@@ -59,11 +91,16 @@ bool add_highlight(fz_context* ctx, pdf_document* doc, int number, const fz_quad
         pdf_set_annot_opacity(ctx, annot, highlight_opacity);
         pdf_set_annot_author(ctx, annot, annotation_author);
         pdf_set_annot_contents(ctx, annot, contents);
+        if (!first_on_page && pdf_next_annot(ctx, annot) == nullptr) {
+            whole_list = page->annots;
+            page->annots = annot;
+            narrowed = true;
+        }
         pdf_update_annot(ctx, annot);
     }
     fz_always(ctx) {
+        if (narrowed) page->annots = whole_list;
         pdf_drop_annot(ctx, annot);
-        fz_drop_page(ctx, page ? &page->super : nullptr);
     }
     fz_catch(ctx) {
         report_caught(ctx);
@@ -71,6 +108,45 @@ bool add_highlight(fz_context* ctx, pdf_document* doc, int number, const fz_quad
     }
     return true;
 }
+
+// The one page of NEW being marked: loaded when its first highlight comes,
+// released when a highlight for another page comes or the marking ends.
+class page_being_marked {
+public:
+    page_being_marked(fz_context* ctx, pdf_document* doc) : ctx_(ctx), doc_(doc) {}
+    ~page_being_marked() { release(); }
+    page_being_marked(const page_being_marked&) = delete;
+    page_being_marked& operator=(const page_being_marked&) = delete;
+
+    // Page `number`, after releasing the page held before if it is another
+    // one; null after reporting. Borrowed: valid until the next call.
+    pdf_page* get(int number) {
+        if (page_ && number_ == number) {
+            fresh_ = false;
+            return page_;
+        }
+        release();
+        page_ = load_page(ctx_, doc_, number);
+        number_ = number;
+        fresh_ = true;
+        return page_;
+    }
+    // True while the page returned last has had no highlight added since it
+    // was loaded.
+    bool fresh() const { return fresh_; }
+
+    void release() {
+        fz_drop_page(ctx_, page_ ? &page_->super : nullptr);
+        page_ = nullptr;
+    }
+
+private:
+    fz_context* ctx_;
+    pdf_document* doc_;
+    pdf_page* page_ = nullptr;
+    int number_ = -1;
+    bool fresh_ = false;
+};
 
 struct pdf_closer {
     fz_context* ctx;
@@ -84,9 +160,10 @@ fz_quad box_quad(const region_box& box) {
 }
 
 // Highlights NEW's side of every insert and change; the number of
-// annotations made, or -1 after reporting.
+// annotations made, or -1 after reporting. No page stays loaded.
 int mark_regions(fz_context* ctx, pdf_document* doc, const compare_result& result) {
     const int page_count = static_cast<int>(result.new_pages.size());
+    page_being_marked current(ctx, doc);
     int marked = 0;
     std::vector<fz_quad> quads;
     for (const change_region& region : result.regions) {
@@ -99,12 +176,15 @@ int mark_regions(fz_context* ctx, pdf_document* doc, const compare_result& resul
             for (end = start; end < boxes.size() && boxes[end].page == page; ++end)
                 quads.push_back(box_quad(boxes[end]));
             if (page < 0 || page >= page_count) continue;
-            if (!add_highlight(ctx, doc, page, quads.data(), static_cast<int>(quads.size()),
+            pdf_page* const loaded = current.get(page);
+            if (!loaded ||
+                !add_highlight(ctx, loaded, current.fresh(), quads.data(), static_cast<int>(quads.size()),
                                added ? added_colour : changed_colour, added ? "Added" : "Changed"))
                 return -1;
             ++marked;
         }
     }
+    current.release();
     return marked;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -158,6 +159,32 @@ std::string direct_save_message(const std::string& path) {
 
 }  // namespace
 
+// Object numbers of every annotation of the saved file and of its
+// appearance stream (0 for none), page by page, read from the page objects
+// themselves: loading a page would make missing appearances in memory and
+// hide their absence. Empty when the file cannot be read.
+std::vector<std::pair<int, int>> saved_appearances(const std::string& path) {
+    context_ptr owner(new_silent_context());
+    fz_context* const ctx = owner.get();
+    pdf_document* volatile doc = nullptr;
+    std::vector<std::pair<int, int>> numbers;
+    fz_try(ctx) {
+        doc = pdf_open_document(ctx, path.c_str());
+        for (int i = 0; i < pdf_count_pages(ctx, doc); ++i) {
+            pdf_obj* annots = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, doc, i), PDF_NAME(Annots));
+            for (int k = 0; k < pdf_array_len(ctx, annots); ++k) {
+                pdf_obj* annot = pdf_array_get(ctx, annots, k);
+                pdf_obj* appearance = pdf_dict_getp(ctx, annot, "AP/N");
+                numbers.emplace_back(pdf_to_num(ctx, annot),
+                                     pdf_is_stream(ctx, appearance) ? pdf_to_num(ctx, appearance) : 0);
+            }
+        }
+    }
+    fz_always(ctx) { pdf_drop_document(ctx, doc); }
+    fz_catch(ctx) { numbers.clear(); }
+    return numbers;
+}
+
 TEST(BatchMarking, NoRegionsGivesAnUnmarkedCopyAndAZeroSummary) {
     const std::string old_path = write_lines("plain-old.pdf", {body});
     const std::string new_path = write_lines("plain-new.pdf", {body});
@@ -215,6 +242,89 @@ TEST(BatchMarking, AChangeAcrossTwoPagesGetsOneYellowAnnotationPerPage) {
         EXPECT_EQ(a.author, "Olvarix");
         EXPECT_EQ(a.colour, (std::vector<float>{1, 1, 0}));
         EXPECT_FLOAT_EQ(a.opacity, 0.5f);
+    }
+}
+
+TEST(BatchMarking, RegionsSharingTwoPagesKeepTheirOrderOnEachPageAndAllGetAppearances) {
+    // A change on page 1, an insert running from the foot of page 1 onto
+    // page 2, then a change and an insert on page 2: each page holds
+    // highlights of several regions, and one region marks both pages.
+    const std::vector<std::string> page2 = {
+        "Guests are asked to sign the visitor book on arrival.",
+        "The library closes at nine in the evening.",
+        "Coats and umbrellas belong in the cloakroom by the stairs.",
+        "Lost property is kept at the front desk for one month.",
+        "The reading room stays quiet during every session.",
+    };
+    std::vector<std::string> new_page1 = body, new_page2 = page2;
+    new_page1[1] = "in a modest annex beside our civic museum downtown.";
+    new_page1.push_back("Parking is free for all visitors on weekends");
+    new_page2.insert(new_page2.begin(), "and bicycles may be left in the courtyard.");
+    new_page2[3] = "Coats and umbrellas go onto numbered hooks near the stairs.";
+    new_page2.push_back("Children under twelve attend with an adult member.");
+    const std::string old_path = write_lines("shared-old.pdf", {body, page2});
+    const std::string new_path = write_lines("shared-new.pdf", {new_page1, new_page2});
+
+    // One highlight per run of a region's boxes on a page, read back page
+    // by page in the order they were made.
+    struct highlight {
+        int page;
+        std::string contents;
+        std::vector<region_box> boxes;
+    };
+    const auto result = compare_documents(old_path.c_str(), new_path.c_str());
+    ASSERT_NE(result, nullptr);
+    std::vector<highlight> expected;
+    for (const change_region& region : result->regions) {
+        ASSERT_NE(region.kind, region_delete);
+        const std::string contents = region.kind == region_insert ? "Added" : "Changed";
+        int page = -1;
+        for (const region_box& box : region.new_boxes) {
+            if (box.page != page) expected.push_back({box.page, contents, {}});
+            page = box.page;
+            expected.back().boxes.push_back(box);
+        }
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const highlight& a, const highlight& b) { return a.page < b.page; });
+    std::vector<std::pair<int, std::string>> layout;
+    for (const highlight& h : expected) layout.emplace_back(h.page, h.contents);
+    const std::vector<std::pair<int, std::string>> planned = {
+        {0, "Changed"}, {0, "Added"}, {1, "Added"}, {1, "Changed"}, {1, "Added"}};
+    ASSERT_EQ(layout, planned);
+
+    const std::string out = fixture_path("shared-out.pdf");
+    const process_outcome run = run_batch_mode(old_path, new_path, out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, summary(5, out, 4, 2, 2, 0));
+    const marked_copy copy = read_marked_copy(out);
+    ASSERT_TRUE(copy.opened);
+    ASSERT_EQ(copy.annotations.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("highlight " + std::to_string(i));
+        const annotation& a = copy.annotations[i];
+        EXPECT_EQ(a.page, expected[i].page);
+        EXPECT_EQ(a.contents, expected[i].contents);
+        EXPECT_EQ(a.colour, (std::vector<float>{a.contents == "Added" ? 0.0f : 1.0f, 1, 0}));
+        ASSERT_EQ(a.quads.size(), expected[i].boxes.size());
+        for (std::size_t q = 0; q < a.quads.size(); ++q) {
+            EXPECT_NEAR(a.quads[q].ul.x, expected[i].boxes[q].x0, 0.01);
+            EXPECT_NEAR(a.quads[q].ul.y, expected[i].boxes[q].y0, 0.01);
+            EXPECT_NEAR(a.quads[q].lr.x, expected[i].boxes[q].x1, 0.01);
+            EXPECT_NEAR(a.quads[q].lr.y, expected[i].boxes[q].y1, 0.01);
+        }
+    }
+    // Every highlight is saved with its appearance, made right after the
+    // highlight itself and before the next one (here page order is the order
+    // they were made in), as when each highlight loads its page afresh.
+    const std::vector<std::pair<int, int>> numbers = saved_appearances(out);
+    ASSERT_EQ(numbers.size(), 5u);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        SCOPED_TRACE("highlight " + std::to_string(i));
+        EXPECT_GT(numbers[i].second, numbers[i].first);
+        if (i + 1 < numbers.size()) {
+            EXPECT_LT(numbers[i].second, numbers[i + 1].first);
+        }
     }
 }
 
