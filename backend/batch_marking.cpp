@@ -43,8 +43,6 @@ constexpr float changed_colour[3] = {1.0f, 1.0f, 0.0f};  // yellow: changed text
 constexpr const char* annotation_author = "Olvarix";
 constexpr std::size_t summary_line_bytes = 1024;  // longer lines are cut
 
-void report_caught(fz_context* ctx) { std::fprintf(stderr, "ERROR %s\n", fz_caught_message(ctx)); }
-
 // NEW opened by the PDF reader itself, or null after reporting.
 pdf_document* open_pdf(fz_context* ctx, const char* path) {
     pdf_document* volatile doc = nullptr;

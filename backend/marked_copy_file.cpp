@@ -32,6 +32,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "text/mupdf_context.h"
+
 namespace {
 
 constexpr int output_buffer_bytes = 64 * 1024;  // MuPDF buffers the copy in chunks this large
@@ -182,7 +184,7 @@ bool write_pdf(fz_context* ctx, pdf_document* doc, descriptor_sink* sink) {
     }
     fz_always(ctx) { fz_drop_output(ctx, out); }
     fz_catch(ctx) {
-        std::fprintf(stderr, "ERROR %s\n", fz_caught_message(ctx));
+        report_caught(ctx);
         return false;
     }
     return true;
@@ -195,7 +197,7 @@ bool save_to_sink(fz_context* ctx, pdf_document* doc, const char* path) {
         pdf_save_document(ctx, doc, path, &options);
     }
     fz_catch(ctx) {
-        std::fprintf(stderr, "ERROR %s\n", fz_caught_message(ctx));
+        report_caught(ctx);
         return false;
     }
     return true;

@@ -84,7 +84,7 @@ bool open_for_rendering(fz_context* ctx, const char* old_path, const char* new_p
         }
     }
     fz_catch(ctx) {
-        std::fprintf(stderr, "ERROR %s\n", fz_caught_message(ctx));
+        report_caught(ctx);
         return false;
     }
     *old_out = old_doc;

@@ -19,8 +19,6 @@
 
 namespace {
 
-void report_caught(fz_context* ctx) { std::fprintf(stderr, "ERROR %s\n", fz_caught_message(ctx)); }
-
 // The opened document, or null after reporting MuPDF's message.
 fz_document* open_any_document(fz_context* ctx, const char* path) {
     fz_document* volatile doc = nullptr;

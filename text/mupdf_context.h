@@ -11,6 +11,10 @@
 // Caller owns it and drops it with fz_drop_context.
 fz_context* new_silent_context();
 
+// Writes "ERROR " and the message of the MuPDF error just caught, as one
+// line on stderr. Call only inside fz_catch.
+void report_caught(fz_context* ctx);
+
 struct context_deleter {
     void operator()(fz_context* ctx) const { fz_drop_context(ctx); }
 };
