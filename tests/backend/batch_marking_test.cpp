@@ -159,6 +159,8 @@ std::string direct_save_message(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
 // Object numbers of every annotation of the saved file and of its
 // appearance stream (0 for none), page by page, read from the page objects
 // themselves: loading a page would make missing appearances in memory and
@@ -184,6 +186,8 @@ std::vector<std::pair<int, int>> saved_appearances(const std::string& path) {
     fz_catch(ctx) { numbers.clear(); }
     return numbers;
 }
+
+}  // namespace
 
 TEST(BatchMarking, NoRegionsGivesAnUnmarkedCopyAndAZeroSummary) {
     const std::string old_path = write_lines("plain-old.pdf", {body});
